@@ -1,0 +1,59 @@
+#pragma once
+// TADOTable: a table of a database file opened as a client-side static copy.
+// Opening reads every record into memory; each post, insert and delete is
+// sent to the file at once through the storage engine that recognised it
+// (SQLite or Access/Jet), with optimistic locking.
+
+#include "DataSet.h"
+#include "StorageEngine.h"
+
+#include <QString>
+
+#include <memory>
+
+enum TCursorType { ctUnspecified = -1, ctOpenForwardOnly = 0, ctKeyset = 1, ctDynamic = 2, ctStatic = 3 };
+enum TCursorLocation { clUseServer = 0, clUseClient = 1 };
+enum TLockType { ltUnspecified = 0, ltReadOnly = 1, ltPessimistic = 2, ltOptimistic = 3, ltBatchOptimistic = 4 };
+
+class TADOTable : public TDataSet
+{
+public:
+    TADOTable();
+    ~TADOTable() override;
+
+    // "Provider=...;Data Source=.\cars.mdb;..." - only Data Source is used.
+    const QString& ConnectionString() const { return connectionString_; }
+    // REQUIRES: the table is closed (EDatabaseError otherwise).
+    void SetConnectionString(const QString& connectionString);
+    // Matched without regard to letter case when the table opens.
+    const QString& TableName() const { return tableName_; }
+    void SetTableName(const QString& tableName);
+
+    // Stored settings; the table always works as a static client cursor with
+    // optimistic locking.
+    TCursorType CursorType() const { return cursorType_; }
+    void SetCursorType(TCursorType type) { cursorType_ = type; }
+    TCursorLocation CursorLocation() const { return clUseClient; }
+    TLockType LockType() const { return ltOptimistic; }
+
+    bool CanModify() const override;
+
+    // The file the connection string names, resolved against the current
+    // directory.
+    QString DatabasePath() const;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    std::vector<TValue> InternalInsert(const std::vector<TValue>& values, std::int64_t& key) override;
+    std::vector<TValue> InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
+                                       const std::vector<TValue>& current) override;
+    void InternalDelete(std::int64_t key, const std::vector<TValue>& original) override;
+    void InternalRefresh() override;
+
+private:
+    QString connectionString_;
+    QString tableName_;
+    TCursorType cursorType_ = ctStatic;
+    std::unique_ptr<TStorageEngine> engine_;
+};

@@ -1,0 +1,195 @@
+#pragma once
+// TDataSet: an open table as a list of records with one current record.
+//
+// State machine (the method that makes each transition):
+//
+//              Open()                    Edit()
+//   dsInactive ------> dsBrowse <-------------------------> dsEdit
+//       ^      <------   |  ^    Post() / Cancel()
+//       |      Close()   |  |
+//       |       Insert() |  | Post() / Cancel()
+//       |       Append() v  |
+//       +---Close()---- dsInsert
+//
+// - Moving (First, Prior, Next, Last, MoveBy, GotoBookmark), Insert, Append,
+//   Delete, Refresh and Close first leave edit or insert state the way the
+//   bound controls expect (CheckBrowseMode): the pending record is posted
+//   when something was written into it, and cancelled otherwise.
+// - Post writes through the storage engine first; if that throws, the state
+//   and the pending values stay as they were.
+// - In insert state the new record takes a place in the record order (before
+//   the current record for Insert, at the end for Append) and RecordCount()
+//   counts it, until it is posted or dropped.
+//
+// Notifications reach every data link of every data source bound to the
+// dataset, in this order for each action:
+//   Open:   ActiveChanged
+//   Close:  CheckBrowseMode, ActiveChanged
+//   moves:  CheckBrowseMode, DataSetScrolled(distance)   (none if nothing moved)
+//   Edit:   EditingChanged
+//   SetValue on a field: RecordChanged(field)
+//   Post:   UpdateData, EditingChanged, DataSetChanged
+//   Cancel: EditingChanged, DataSetChanged
+//   Insert/Append: CheckBrowseMode, EditingChanged, DataSetChanged
+//   Delete: CheckBrowseMode, DataSetChanged
+//   Refresh: CheckBrowseMode, DataSetChanged
+// While controls are disabled nothing is sent; the last EnableControls sends
+// EditingChanged (if the state changed) and DataSetChanged, when anything
+// happened meanwhile.
+
+#include "Field.h"
+#include "RowStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDataSource;
+
+enum TDataSetState { dsInactive = 0, dsBrowse = 1, dsEdit = 2, dsInsert = 3 };
+
+// A bookmark names a record, not a position: it stays valid while other
+// records are inserted or deleted.
+struct TBookmark {
+    std::int64_t id = -1;
+    bool IsValid() const { return id >= 0; }
+    bool operator==(const TBookmark&) const = default;
+};
+
+class TDataSet
+{
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // --- opening and closing ---
+    bool Active() const { return state_ != dsInactive; }
+    // Throws what the subclass's InternalOpen throws; the dataset stays closed.
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return state_; }
+
+    // --- fields ---
+    int FieldCount() const { return int(fields_.size()); }
+    TField* Field(int index) const { return fields_[index].get(); }
+    // Case-insensitive; nullptr when missing.
+    TField* FindField(const QString& name) const;
+    // Case-insensitive; throws EDatabaseError "Field '%s' not found" when missing.
+    TField* FieldByName(const QString& name) const;
+
+    // --- records and moving ---
+    // Records in the dataset, the one being inserted included.
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // 0-based position of the current record; -1 when there is none.
+    int RecordIndex() const { return current_; }
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Moves by up to `distance` records and returns how far it moved.
+    int MoveBy(int distance);
+    // The bookmark of the current record (invalid when there is none).
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    // Throws EDatabaseError "Record not found" for an unknown bookmark.
+    void GotoBookmark(const TBookmark& bookmark);
+
+    // --- changing ---
+    // False for read-only storage; the navigator and the grid ask this.
+    virtual bool CanModify() const;
+    void Edit();
+    void Insert();
+    void Append();
+    // Asks the bound controls to write their pending values (UpdateData),
+    // then stores the record. Throws on refusal, leaving the state as it was.
+    void Post();
+    void Cancel();
+    // Deletes the current record from the file (cancels an insert instead).
+    void Delete();
+    // Reads every record again; the current record stays on the same record
+    // when it still exists.
+    void Refresh();
+    // Leaves edit or insert state: posts when Modified(), cancels otherwise.
+    void CheckBrowseMode();
+    // Asks the bound controls to write their pending values into the fields.
+    void UpdateRecord();
+    // True when a value was written into the pending record.
+    bool Modified() const { return pending_.has_value() && pending_->modified; }
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // --- used by fields and data sources ---
+    TValue CurrentValue(int fieldNo) const;
+    TValue ValueAt(int recordIndex, int fieldNo) const;
+    // REQUIRES: state is edit or insert (EDatabaseError otherwise).
+    void SetCurrentValue(TField& field, const TValue& value);
+    void AddDataSource(TDataSource* source);
+    void RemoveDataSource(TDataSource* source);
+
+protected:
+    // What a subclass supplies. The schema comes as fields made with AddField,
+    // the records in Records(), one store column per field.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // Stores a new record; returns it as stored and sets `key`.
+    virtual std::vector<TValue> InternalInsert(const std::vector<TValue>& values, std::int64_t& key) = 0;
+    // Stores a change; returns the record as stored.
+    virtual std::vector<TValue> InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
+                                               const std::vector<TValue>& current) = 0;
+    virtual void InternalDelete(std::int64_t key, const std::vector<TValue>& original) = 0;
+    // Reads every record again into Records().
+    virtual void InternalRefresh() = 0;
+
+    TField& AddField(const QString& name, TFieldType type, int size);
+    TRowStore& Records() { return records_; }
+    // Gives every record a fresh identity for bookmarks (after a full read).
+    void NumberRecords();
+
+private:
+    friend class TDataSource;
+
+    enum class Event { ActiveChanged, CheckBrowseMode, Scrolled, RecordChanged, EditingChanged,
+                       DataSetChanged, UpdateData };
+    void Notify(Event event, int distance = 0, TField* field = nullptr);
+    void CheckActive() const;
+    void CheckCanModify() const;
+    void BeginPending(TDataSetState state, int insertAt);
+    void EndPending();
+    void MoveTo(int index);
+    int StoreIndex(int recordIndex) const;
+    int FindRecordId(std::int64_t id) const;
+
+    // A record being changed: where it stands, the values read, the values now.
+    struct PendingRecord {
+        int storeIndex = -1;          // edit: the record's row in the store
+        std::vector<TValue> original; // edit: the values read
+        std::vector<TValue> values;   // the values now
+        bool modified = false;
+    };
+
+    TDataSetState state_ = dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    TRowStore records_;
+    std::vector<std::int64_t> recordIds_;   // per store row, for bookmarks
+    std::int64_t nextRecordId_ = 0;
+    int current_ = -1;                      // RecordIndex()
+    int insertAt_ = -1;                     // insert state: index of the new record
+    std::optional<PendingRecord> pending_;
+    bool bof_ = true;
+    bool eof_ = true;
+    int disableCount_ = 0;
+    bool changedWhileDisabled_ = false;
+    TDataSetState stateWhenDisabled_ = dsInactive;
+    std::vector<TDataSource*> sources_;
+};

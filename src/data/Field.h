@@ -1,0 +1,102 @@
+#pragma once
+// TField: one column of a dataset, bound to the dataset's current record.
+//
+// Text forms of a value:
+// - DisplayText: what a control shows (numbers in the locale, no thousands
+//   separators; currency with two to four decimals; dates as yyyy-MM-dd).
+// - EditText: what an editor starts with: the value as editable text.
+// - SetText/SetAsString: converts a text into the field's type, in the
+//   locale (Qt's default QLocale); an empty text gives a null value.
+//   Thousands separators are refused, as letters are:
+//     "'%s' is not a valid floating point value for field '%s'"
+//     "'%s' is not a valid integer value for field '%s'"
+//   A text longer than a text field's Size is cut to Size.
+
+#include "FieldType.h"
+#include "Value.h"
+
+#include <QString>
+
+class TDataSet;
+
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+class TField
+{
+public:
+    TField(TDataSet& dataSet, int fieldNo, const QString& name, TFieldType type, int size);
+
+    TDataSet& DataSet() const { return dataSet_; }
+    // Position of the field among the dataset's fields (0-based).
+    int FieldNo() const { return fieldNo_; }
+    const QString& FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    // Characters for text fields, 0 for the others.
+    int Size() const { return size_; }
+
+    // The label a control shows; the field name unless set.
+    QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
+    void SetDisplayLabel(const QString& label) { label_ = label; }
+    QString DisplayName() const { return DisplayLabel(); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+    // Right for numbers, left for the rest, unless set.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment alignment) { alignment_ = alignment; }
+    const QString& EditMask() const { return editMask_; }
+    void SetEditMask(const QString& mask) { editMask_ = mask; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool AutoIncrement() const { return type_ == ftAutoInc || autoIncrement_; }
+    void SetAutoIncrement(bool autoIncrement) { autoIncrement_ = autoIncrement; }
+    bool Required() const { return required_; }
+    void SetRequired(bool required) { required_ = required; }
+    // Large-object fields (memo, graphic, blob).
+    bool IsBlob() const { return IsBlobType(type_); }
+
+    // Value of the current record (the pending one while editing).
+    TValue Value() const;
+    bool IsNull() const { return Value().IsNull(); }
+    QString AsString() const { return EditText(); }
+    QString DisplayText() const { return DisplayTextOf(Value()); }
+    QString EditText() const { return EditTextOf(Value()); }
+    // True for a true boolean, or a non-zero number.
+    bool AsBoolean() const;
+
+    // Value and display text of the record at `recordIndex` (0-based, in the
+    // dataset's order, the record being inserted included), without moving
+    // the current record. REQUIRES: 0 <= recordIndex < RecordCount().
+    TValue ValueAt(int recordIndex) const;
+    QString DisplayTextAt(int recordIndex) const { return DisplayTextOf(ValueAt(recordIndex)); }
+
+    // Converts `text` and stores it in the current record.
+    // REQUIRES: the dataset is in edit or insert state (EDatabaseError otherwise).
+    // Throws EConvertError when the text does not fit the type; the field then
+    // keeps its old value.
+    void SetText(const QString& text);
+    void SetAsString(const QString& text) { SetText(text); }
+    void SetAsBoolean(bool value);
+    void SetValue(const TValue& value);
+    void Clear() { SetValue(TValue()); }
+
+    // Conversions on their own, for controls that show values of other records.
+    QString DisplayTextOf(const TValue& value) const;
+    QString EditTextOf(const TValue& value) const;
+    // Throws EConvertError as SetText does.
+    TValue ValueFromText(const QString& text) const;
+
+private:
+    TDataSet& dataSet_;
+    int fieldNo_;
+    QString name_;
+    TFieldType type_;
+    int size_;
+    QString label_;
+    bool visible_ = true;
+    TAlignment alignment_;
+    QString editMask_;
+    bool readOnly_ = false;
+    bool autoIncrement_ = false;
+    bool required_ = false;
+};

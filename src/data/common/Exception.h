@@ -1,0 +1,31 @@
+#pragma once
+// The error classes of the whole program. Every error that reaches the user
+// is an Exception whose Message() is the text shown in the message box.
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error
+{
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// Raised by datasets and storage engines: files that cannot be opened,
+// refused posts, write conflicts, writes to read-only tables.
+class EDatabaseError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Raised when a field cannot take a text (a number field given letters).
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Formats a message with "%s" placeholders, filled left to right.
+std::string FormatMessage(const std::string& pattern, std::initializer_list<std::string> args);

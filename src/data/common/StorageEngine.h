@@ -1,0 +1,73 @@
+#pragma once
+// TStorageEngine: the boundary between the data layer and a database file.
+// An engine reads one table's schema and rows and applies one insert, update
+// or delete at a time; it knows nothing of datasets, fields or controls.
+//
+// Contract for every engine:
+// - Open() recognises the file by its content; it never creates a file.
+// - Every write is atomic and durable before it returns, or throws
+//   EDatabaseError and leaves the file as it was.
+// - A read-only engine refuses every write with an EDatabaseError whose text
+//   says the file is open read-only.
+
+#include "FieldType.h"
+#include "RowStore.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TColumnInfo {
+    std::string name;          // as the file spells it
+    TFieldType type = ftUnknown;
+    int size = 0;              // characters for text types, otherwise 0
+    bool readOnly = false;     // computed or otherwise not writable
+    bool autoIncrement = false;
+    bool required = false;     // NOT NULL
+};
+
+struct TTableSchema {
+    std::string name;          // as the file spells it
+    std::vector<TColumnInfo> columns;
+};
+
+class TStorageEngine
+{
+public:
+    virtual ~TStorageEngine() = default;
+
+    // True when this engine never writes; writes then throw EDatabaseError.
+    virtual bool IsReadOnly() const = 0;
+
+    // Finds the table, comparing names without regard to letter case.
+    // Throws EDatabaseError naming the file and the table when it is missing.
+    virtual TTableSchema OpenTable(const std::string& tableName) = 0;
+
+    // REQUIRES: OpenTable() succeeded. Replaces `rows` by every row of the
+    // table in the file's order, one store column per schema column, each
+    // row's Key() set to what Update and Delete need to find it again.
+    virtual void ReadAll(TRowStore& rows) = 0;
+
+    // Inserts a row. `values` holds one value per schema column; null values
+    // of auto-increment columns are assigned by the file. Returns the row as
+    // stored, with its key in `key`.
+    virtual std::vector<TValue> Insert(const std::vector<TValue>& values, std::int64_t& key) = 0;
+
+    // Changes the row `key` from `original` (the values read) to `current`.
+    // Only if the stored row still holds `original` (optimistic locking);
+    // otherwise throws EDatabaseError with kRowConflictMessage and writes
+    // nothing. Returns the row as stored.
+    virtual std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
+                                       const std::vector<TValue>& current) = 0;
+
+    // Deletes the row `key` if it still holds `original`; otherwise throws
+    // EDatabaseError with kRowConflictMessage.
+    virtual void Delete(std::int64_t key, const std::vector<TValue>& original) = 0;
+};
+
+inline constexpr const char* kRowConflictMessage =
+    "Row cannot be located for updating. Some values may have been changed since it was last read.";
+
+inline constexpr const char* kReadOnlyMessage = "Cannot update. Database or object is read-only.";

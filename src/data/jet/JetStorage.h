@@ -1,0 +1,17 @@
+#pragma once
+// Storage engine for genuine Access 97-2003 (Jet 3 and Jet 4) files, read
+// only, over libmdb.
+
+#include "StorageEngine.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// True when `header` (the first bytes of a file) starts a Jet database.
+bool LooksLikeJet(std::string_view header);
+
+// Opens a Jet file for reading; every write is refused. Throws EDatabaseError
+// naming the file and the reason when it is damaged, encrypted or protected
+// by a database password.
+std::unique_ptr<TStorageEngine> OpenJetStorage(const std::string& path);
