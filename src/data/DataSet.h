@@ -11,10 +11,13 @@
 //       |       Append() v  |
 //       +---Close()---- dsInsert
 //
-// - Moving (First, Prior, Next, Last, MoveBy, GotoBookmark), Insert, Append,
-//   Delete, Refresh and Close first leave edit or insert state the way the
-//   bound controls expect (CheckBrowseMode): the pending record is posted
-//   when something was written into it, and cancelled otherwise.
+// - Moving (First, Prior, Next, Last, MoveBy, GotoBookmark), Insert, Append
+//   and Refresh first leave edit or insert state the way the bound controls
+//   expect (CheckBrowseMode): the pending record is posted when something was
+//   written into it, and cancelled otherwise. Delete drops a pending edit of
+//   the record it deletes; Close drops any pending changes.
+// - Cancelling an insert makes the record current again that was current
+//   before the insert began.
 // - Post writes through the storage engine first; if that throws, the state
 //   and the pending values stay as they were.
 // - In insert state the new record takes a place in the record order (before
@@ -24,14 +27,14 @@
 // Notifications reach every data link of every data source bound to the
 // dataset, in this order for each action:
 //   Open:   ActiveChanged
-//   Close:  CheckBrowseMode, ActiveChanged
+//   Close:  CheckBrowseMode, ActiveChanged (the fields are destroyed first)
 //   moves:  CheckBrowseMode, DataSetScrolled(distance)   (none if nothing moved)
 //   Edit:   EditingChanged
 //   SetValue on a field: RecordChanged(field)
 //   Post:   UpdateData, EditingChanged, DataSetChanged
 //   Cancel: EditingChanged, DataSetChanged
 //   Insert/Append: CheckBrowseMode, EditingChanged, DataSetChanged
-//   Delete: CheckBrowseMode, DataSetChanged
+//   Delete: CheckBrowseMode, [EditingChanged,] DataSetChanged
 //   Refresh: CheckBrowseMode, DataSetChanged
 // While controls are disabled nothing is sent; the last EnableControls sends
 // EditingChanged (if the state changed) and DataSetChanged, when anything
@@ -89,8 +92,10 @@ public:
     bool IsEmpty() const { return RecordCount() == 0; }
     // 0-based position of the current record; -1 when there is none.
     int RecordIndex() const { return current_; }
-    bool Bof() const { return bof_; }
-    bool Eof() const { return eof_; }
+    // At the first record (or no record at all).
+    bool Bof() const { return current_ <= 0; }
+    // At the last record (or no record at all).
+    bool Eof() const { return current_ >= RecordCount() - 1; }
     void First();
     void Last();
     void Next() { MoveBy(1); }
@@ -167,6 +172,7 @@ private:
     void BeginPending(TDataSetState state, int insertAt);
     void EndPending();
     void MoveTo(int index);
+    int IndexOfStoreRow(int storeIndex) const;
     int StoreIndex(int recordIndex) const;
     int FindRecordId(std::int64_t id) const;
 
@@ -186,8 +192,7 @@ private:
     int current_ = -1;                      // RecordIndex()
     int insertAt_ = -1;                     // insert state: index of the new record
     std::optional<PendingRecord> pending_;
-    bool bof_ = true;
-    bool eof_ = true;
+    TBookmark returnTo_;                    // insert state: current before the insert
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
     TDataSetState stateWhenDisabled_ = dsInactive;

@@ -4,6 +4,8 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
+
 #include <vector>
 
 class TDataLink;
@@ -90,3 +92,15 @@ protected:
 private:
     TDataSource* source_ = nullptr;
 };
+
+// Calls `f` for each bound link while the source is enabled. A link may unbind
+// itself while it is told something.
+template <typename F> void TDataSource::ForEachLink(F f)
+{
+    if (!enabled_)
+        return;
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) {
+        if (std::find(links_.begin(), links_.end(), link) != links_.end())
+            f(link);
+    }
+}

@@ -90,6 +90,9 @@ private:
 };
 
 TRowStore::TRowStore(std::size_t columnCount) { Reset(columnCount); }
+TRowStore::~TRowStore() = default;
+TRowStore::TRowStore(TRowStore&&) noexcept = default;
+TRowStore& TRowStore::operator=(TRowStore&&) noexcept = default;
 
 void TRowStore::Reset(std::size_t columnCount)
 {

@@ -25,6 +25,9 @@ class TRowStore
 {
 public:
     explicit TRowStore(std::size_t columnCount = 0);
+    ~TRowStore();
+    TRowStore(TRowStore&&) noexcept;
+    TRowStore& operator=(TRowStore&&) noexcept;
 
     // Drops every row and sets the number of columns.
     void Reset(std::size_t columnCount);

@@ -1,0 +1,87 @@
+#include "ADOTable.h"
+
+#include "ConnectionString.h"
+#include "Exception.h"
+#include "OpenStorage.h"
+
+#include <QDir>
+
+TADOTable::TADOTable() = default;
+
+TADOTable::~TADOTable()
+{
+    // Close while this object is still a TADOTable, so the links hear it.
+    SetActive(false);
+}
+
+void TADOTable::SetConnectionString(const QString& connectionString)
+{
+    if (Active())
+        throw EDatabaseError("Operation not allowed on an open dataset");
+    connectionString_ = connectionString;
+}
+
+void TADOTable::SetTableName(const QString& tableName)
+{
+    if (Active())
+        throw EDatabaseError("Operation not allowed on an open dataset");
+    tableName_ = tableName;
+}
+
+QString TADOTable::DatabasePath() const
+{
+    const QString source = ConnectionStringValue(connectionString_, QStringLiteral("Data Source"));
+    if (source.isEmpty())
+        return {};
+    return ResolveDataSource(source, QDir::currentPath());
+}
+
+bool TADOTable::CanModify() const
+{
+    return Active() && engine_ && !engine_->IsReadOnly();
+}
+
+void TADOTable::InternalOpen()
+{
+    const QString path = DatabasePath();
+    if (path.isEmpty())
+        throw EDatabaseError("The connection string names no database file (Data Source).");
+    if (tableName_.isEmpty())
+        throw EDatabaseError("No table name given.");
+    std::unique_ptr<TStorageEngine> engine = OpenStorage(path.toStdString());
+    const TTableSchema schema = engine->OpenTable(tableName_.toStdString());
+    for (const TColumnInfo& column : schema.columns) {
+        TField& field = AddField(QString::fromStdString(column.name), column.type, column.size);
+        field.SetAutoIncrement(column.autoIncrement);
+        field.SetReadOnly(column.readOnly || column.autoIncrement);
+        field.SetRequired(column.required);
+    }
+    engine->ReadAll(Records());
+    engine_ = std::move(engine);
+}
+
+void TADOTable::InternalClose()
+{
+    engine_.reset();
+}
+
+std::vector<TValue> TADOTable::InternalInsert(const std::vector<TValue>& values, std::int64_t& key)
+{
+    return engine_->Insert(values, key);
+}
+
+std::vector<TValue> TADOTable::InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
+                                              const std::vector<TValue>& current)
+{
+    return engine_->Update(key, original, current);
+}
+
+void TADOTable::InternalDelete(std::int64_t key, const std::vector<TValue>& original)
+{
+    engine_->Delete(key, original);
+}
+
+void TADOTable::InternalRefresh()
+{
+    engine_->ReadAll(Records());
+}

@@ -1,0 +1,427 @@
+// TDataSet: records, the current record and the edit state machine. The
+// records live in a TRowStore in the table's order; a record being inserted
+// lives only in the pending buffer until it is posted, but it already takes
+// its place in the record order (RecordIndex, RecordCount, ValueAt), so that
+// controls can show it as an extra row.
+
+#include "DataSet.h"
+
+#include "DataSource.h"
+#include "Exception.h"
+
+#include <algorithm>
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        source->SetDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------- opening
+
+void TDataSet::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (active) {
+        try {
+            InternalOpen();
+        } catch (...) {
+            fields_.clear();
+            records_.Reset(0);
+            recordIds_.clear();
+            throw;
+        }
+        NumberRecords();
+        state_ = dsBrowse;
+        current_ = records_.RowCount() > 0 ? 0 : -1;
+        Notify(Event::ActiveChanged);
+        return;
+    }
+    Notify(Event::CheckBrowseMode);
+    pending_.reset();
+    state_ = dsInactive;
+    current_ = -1;
+    insertAt_ = -1;
+    InternalClose();
+    fields_.clear();
+    records_.Reset(0);
+    recordIds_.clear();
+    Notify(Event::ActiveChanged);
+}
+
+TField& TDataSet::AddField(const QString& name, TFieldType type, int size)
+{
+    fields_.push_back(std::make_unique<TField>(*this, int(fields_.size()), name, type, size));
+    return *fields_.back();
+}
+
+void TDataSet::NumberRecords()
+{
+    recordIds_.resize(records_.RowCount());
+    for (auto& id : recordIds_)
+        id = nextRecordId_++;
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (const auto& field : fields_) {
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    if (TField* field = FindField(name))
+        return field;
+    throw EDatabaseError(FormatMessage("Field '%s' not found", {name.toStdString()}));
+}
+
+// ---------------------------------------------------------------- records
+
+int TDataSet::RecordCount() const
+{
+    return int(records_.RowCount()) + (state_ == dsInsert ? 1 : 0);
+}
+
+int TDataSet::StoreIndex(int recordIndex) const
+{
+    if (state_ != dsInsert || recordIndex < insertAt_)
+        return recordIndex;
+    return recordIndex == insertAt_ ? -1 : recordIndex - 1;
+}
+
+int TDataSet::IndexOfStoreRow(int storeIndex) const
+{
+    if (state_ == dsInsert && storeIndex >= insertAt_)
+        return storeIndex + 1;
+    return storeIndex;
+}
+
+TValue TDataSet::CurrentValue(int fieldNo) const
+{
+    if (pending_)
+        return pending_->values[fieldNo];
+    if (current_ < 0)
+        return {};
+    return records_.Get(StoreIndex(current_), fieldNo);
+}
+
+TValue TDataSet::ValueAt(int recordIndex, int fieldNo) const
+{
+    if (pending_ && recordIndex == current_)
+        return pending_->values[fieldNo];
+    const int row = StoreIndex(recordIndex);
+    if (row < 0 || row >= int(records_.RowCount()))
+        return {};
+    return records_.Get(row, fieldNo);
+}
+
+// ---------------------------------------------------------------- moving
+
+void TDataSet::First() { MoveBy(-RecordCount()); }
+
+void TDataSet::Last() { MoveBy(RecordCount()); }
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (current_ < 0 || distance == 0)
+        return 0;
+    const int target = std::clamp(current_ + distance, 0, RecordCount() - 1);
+    const int moved = target - current_;
+    MoveTo(target);
+    return moved;
+}
+
+void TDataSet::MoveTo(int index)
+{
+    const int distance = index - current_;
+    if (distance == 0)
+        return;
+    current_ = index;
+    Notify(Event::Scrolled, distance);
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    const int row = current_ < 0 ? -1 : StoreIndex(current_);
+    if (row < 0)
+        return {};
+    return {recordIds_[row]};
+}
+
+int TDataSet::FindRecordId(std::int64_t id) const
+{
+    // Ids grow with the store order after a full read, but inserts break
+    // that; a linear scan over 8-byte ids is fast enough for a bookmark.
+    const auto it = std::find(recordIds_.begin(), recordIds_.end(), id);
+    return it == recordIds_.end() ? -1 : int(it - recordIds_.begin());
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
+{
+    return Active() && bookmark.IsValid() && FindRecordId(bookmark.id) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int row = bookmark.IsValid() ? FindRecordId(bookmark.id) : -1;
+    if (row < 0)
+        throw EDatabaseError("Record not found");
+    MoveTo(IndexOfStoreRow(row));
+}
+
+// ---------------------------------------------------------------- changing
+
+bool TDataSet::CanModify() const { return Active(); }
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    CheckCanModify();
+    if (records_.RowCount() == 0) {
+        Insert();
+        return;
+    }
+    PendingRecord pending;
+    pending.storeIndex = StoreIndex(current_);
+    pending.original = records_.GetRow(pending.storeIndex);
+    pending.values = pending.original;
+    pending_ = std::move(pending);
+    state_ = dsEdit;
+    Notify(Event::EditingChanged);
+}
+
+void TDataSet::Insert()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    BeginPending(dsInsert, current_ < 0 ? 0 : current_);
+}
+
+void TDataSet::Append()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    BeginPending(dsInsert, int(records_.RowCount()));
+}
+
+void TDataSet::BeginPending(TDataSetState state, int insertAt)
+{
+    returnTo_ = GetBookmark();
+    PendingRecord pending;
+    pending.values.resize(fields_.size());
+    pending_ = std::move(pending);
+    insertAt_ = insertAt;
+    state_ = state;
+    current_ = insertAt;
+    Notify(Event::EditingChanged);
+    Notify(Event::DataSetChanged);
+}
+
+void TDataSet::EndPending()
+{
+    pending_.reset();
+    insertAt_ = -1;
+    state_ = dsBrowse;
+    Notify(Event::EditingChanged);
+    Notify(Event::DataSetChanged);
+}
+
+void TDataSet::SetCurrentValue(TField& field, const TValue& value)
+{
+    if (!pending_)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    if (field.ReadOnly())
+        throw EDatabaseError(FormatMessage("Field '%s' cannot be modified", {field.DisplayName().toStdString()}));
+    pending_->values[field.FieldNo()] = value;
+    pending_->modified = true;
+    Notify(Event::RecordChanged, 0, &field);
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    Notify(Event::UpdateData);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    UpdateRecord();
+    PendingRecord& pending = *pending_;
+    if (state_ == dsInsert) {
+        std::int64_t key = 0;
+        const std::vector<TValue> stored = InternalInsert(pending.values, key);
+        records_.InsertRow(insertAt_, key);
+        records_.SetRow(insertAt_, stored);
+        recordIds_.insert(recordIds_.begin() + insertAt_, nextRecordId_++);
+    } else if (!(pending.values == pending.original)) {
+        const std::int64_t key = records_.Key(pending.storeIndex);
+        const std::vector<TValue> stored = InternalUpdate(key, pending.original, pending.values);
+        records_.SetRow(pending.storeIndex, stored);
+    }
+    EndPending();
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    const bool wasInsert = state_ == dsInsert;
+    const TBookmark returnTo = returnTo_;
+    pending_.reset();
+    insertAt_ = -1;
+    state_ = dsBrowse;
+    if (wasInsert) {
+        const int row = returnTo.IsValid() ? FindRecordId(returnTo.id) : -1;
+        current_ = row >= 0 ? row : std::min(current_, RecordCount() - 1);
+    }
+    Notify(Event::EditingChanged);
+    Notify(Event::DataSetChanged);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    if (!Active())
+        return;
+    Notify(Event::CheckBrowseMode);
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    UpdateRecord();
+    if (Modified())
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    CheckCanModify();
+    if (records_.RowCount() == 0)
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    Notify(Event::CheckBrowseMode);
+    const int row = StoreIndex(current_);
+    InternalDelete(records_.Key(row), records_.GetRow(row));
+    records_.EraseRow(row);
+    recordIds_.erase(recordIds_.begin() + row);
+    current_ = std::min(current_, int(records_.RowCount()) - 1);
+    if (state_ == dsEdit) {
+        pending_.reset();
+        state_ = dsBrowse;
+        Notify(Event::EditingChanged);
+    }
+    Notify(Event::DataSetChanged);
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    const bool hadRecord = current_ >= 0;
+    const std::int64_t key = hadRecord ? records_.Key(current_) : 0;
+    const int oldIndex = current_;
+    InternalRefresh();
+    NumberRecords();
+    int index = -1;
+    if (hadRecord) {
+        for (std::size_t row = 0; row < records_.RowCount(); ++row) {
+            if (records_.Key(row) == key) {
+                index = int(row);
+                break;
+            }
+        }
+        if (index < 0)
+            index = std::min(oldIndex, int(records_.RowCount()) - 1);
+    } else if (records_.RowCount() > 0) {
+        index = 0;
+    }
+    current_ = index;
+    Notify(Event::DataSetChanged);
+}
+
+// ---------------------------------------------------------------- controls
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_++ == 0) {
+        changedWhileDisabled_ = false;
+        stateWhenDisabled_ = state_;
+    }
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    if (!changedWhileDisabled_)
+        return;
+    changedWhileDisabled_ = false;
+    if (state_ != stateWhenDisabled_)
+        Notify(Event::EditingChanged);
+    Notify(Event::DataSetChanged);
+}
+
+void TDataSet::AddDataSource(TDataSource* source)
+{
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void TDataSet::RemoveDataSource(TDataSource* source)
+{
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void TDataSet::Notify(Event event, int distance, TField* field)
+{
+    if (disableCount_ > 0 && event != Event::UpdateData && event != Event::CheckBrowseMode) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) {
+        source->ForEachLink([&](TDataLink* link) {
+            switch (event) {
+            case Event::ActiveChanged: link->ActiveChanged(); break;
+            case Event::CheckBrowseMode: link->CheckBrowseMode(); break;
+            case Event::Scrolled: link->DataSetScrolled(distance); break;
+            case Event::RecordChanged: link->RecordChanged(field); break;
+            case Event::EditingChanged: link->EditingChanged(); break;
+            case Event::DataSetChanged: link->DataSetChanged(); break;
+            case Event::UpdateData: link->UpdateData(); break;
+            }
+        });
+    }
+}

@@ -1,0 +1,239 @@
+// Field text conversions.
+//
+// Numbers are read and written in Qt's default locale, so a test (or a user)
+// with a decimal comma gets "12,5". Thousands separators are refused when a
+// text is read, like any other stray character: the grid removes them itself
+// before a second try. Whole numbers print without separators, floats with up
+// to 15 significant digits, currency with two to four decimals. Dates print
+// and read as yyyy-MM-dd (and hh:mm:ss), which is exact in every locale; the
+// locale's short date form is read too. Booleans print as "True" and "False".
+
+#include "Field.h"
+
+#include "DataSet.h"
+#include "Exception.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QLocale NumberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+QString FromBytes(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+// The range of each whole-number type.
+void IntegerRange(TFieldType type, qint64& low, qint64& high)
+{
+    switch (type) {
+    case ftShortint: low = -128; high = 127; break;
+    case ftByte: low = 0; high = 255; break;
+    case ftSmallint: low = -32768; high = 32767; break;
+    case ftWord: low = 0; high = 65535; break;
+    case ftInteger: case ftAutoInc: low = std::numeric_limits<qint32>::min(); high = std::numeric_limits<qint32>::max(); break;
+    case ftLongWord: low = 0; high = 4294967295LL; break;
+    default: low = std::numeric_limits<qint64>::min(); high = std::numeric_limits<qint64>::max(); break;
+    }
+}
+
+QString FloatText(double value)
+{
+    return NumberLocale().toString(value, 'g', 15);
+}
+
+QString CurrencyText(double value)
+{
+    const QLocale locale = NumberLocale();
+    QString text = locale.toString(value, 'f', 4);
+    // Trim to at least two decimals: 12.5000 -> 12.50, 1.2345 stays.
+    const QString zero = locale.zeroDigit();
+    for (int i = 0; i < 2 && text.endsWith(zero); ++i)
+        text.chop(zero.size());
+    return text;
+}
+
+QString DateText(const QString& stored, TFieldType type)
+{
+    // Stored as ISO text; show it as stored, without a zero time for dates.
+    if (type == ftDate && stored.size() > 10 && stored.mid(10).trimmed() == QLatin1String("00:00:00"))
+        return stored.left(10);
+    return stored;
+}
+
+bool ParseDate(const QString& text, QDate& date)
+{
+    date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        date = QLocale().toDate(text, QLocale::ShortFormat);
+    if (!date.isValid())
+        date = QLocale().toDate(text, QLocale::LongFormat);
+    return date.isValid();
+}
+
+bool ParseDateTime(const QString& text, QDateTime& when)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-ddThh:mm:ss"}) {
+        when = QDateTime::fromString(t, QLatin1String(format));
+        if (when.isValid())
+            return true;
+    }
+    QDate date;
+    if (ParseDate(t, date)) {
+        when = QDateTime(date, QTime(0, 0));
+        return true;
+    }
+    when = QLocale().toDateTime(t, QLocale::ShortFormat);
+    return when.isValid();
+}
+
+} // namespace
+
+TField::TField(TDataSet& dataSet, int fieldNo, const QString& name, TFieldType type, int size)
+    : dataSet_(dataSet), fieldNo_(fieldNo), name_(name), type_(type), size_(size),
+      alignment_(IsNumericType(type) ? taRightJustify : taLeftJustify)
+{
+}
+
+TValue TField::Value() const { return dataSet_.CurrentValue(fieldNo_); }
+
+TValue TField::ValueAt(int recordIndex) const { return dataSet_.ValueAt(recordIndex, fieldNo_); }
+
+bool TField::AsBoolean() const
+{
+    const TValue v = Value();
+    switch (v.Kind()) {
+    case TValueKind::Integer: return v.AsInteger() != 0;
+    case TValueKind::Float: return v.AsFloat() != 0;
+    case TValueKind::Text: {
+        const QString t = FromBytes(v.AsBytes()).trimmed().toLower();
+        return t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("y") || t == QLatin1String("1");
+    }
+    default: return false;
+    }
+}
+
+QString TField::DisplayTextOf(const TValue& value) const
+{
+    switch (value.Kind()) {
+    case TValueKind::Null:
+        return {};
+    case TValueKind::Integer:
+        if (type_ == ftBoolean)
+            return value.AsInteger() ? QStringLiteral("True") : QStringLiteral("False");
+        if (type_ == ftCurrency)
+            return CurrencyText(double(value.AsInteger()));
+        return NumberLocale().toString(value.AsInteger());
+    case TValueKind::Float:
+        if (type_ == ftCurrency)
+            return CurrencyText(value.AsFloat());
+        if (IsIntegerType(type_) && value.AsFloat() == std::trunc(value.AsFloat()) && std::abs(value.AsFloat()) < 1e15)
+            return NumberLocale().toString(qint64(value.AsFloat()));
+        return FloatText(value.AsFloat());
+    case TValueKind::Text:
+        if (type_ == ftDate || type_ == ftDateTime)
+            return DateText(FromBytes(value.AsBytes()), type_);
+        return FromBytes(value.AsBytes());
+    case TValueKind::Blob:
+        return QString::fromLatin1(value.AsBytes().data(), qsizetype(value.AsBytes().size()));
+    }
+    return {};
+}
+
+QString TField::EditTextOf(const TValue& value) const
+{
+    // The edit text of a number carries every digit it has; for currency that
+    // means no padding to two decimals.
+    if (type_ == ftCurrency && value.Kind() == TValueKind::Float)
+        return FloatText(value.AsFloat());
+    return DisplayTextOf(value);
+}
+
+TValue TField::ValueFromText(const QString& text) const
+{
+    if (text.isEmpty())
+        return {};
+    const QLocale locale = NumberLocale();
+    if (IsIntegerType(type_)) {
+        bool ok = false;
+        const qint64 v = locale.toLongLong(text.trimmed(), &ok);
+        if (!ok)
+            throw EConvertError(FormatMessage("'%s' is not a valid integer value for field '%s'",
+                                              {Utf8(text), Utf8(DisplayName())}));
+        qint64 low, high;
+        IntegerRange(type_, low, high);
+        if (v < low || v > high)
+            throw EConvertError(FormatMessage("%s is not a valid value for field '%s'. The allowed range is %s to %s",
+                                              {Utf8(text), Utf8(DisplayName()), std::to_string(low), std::to_string(high)}));
+        return TValue::Integer(v);
+    }
+    if (IsFloatType(type_)) {
+        bool ok = false;
+        double v = locale.toDouble(text.trimmed(), &ok);
+        if (!ok || !std::isfinite(v))
+            throw EConvertError(FormatMessage("'%s' is not a valid floating point value for field '%s'",
+                                              {Utf8(text), Utf8(DisplayName())}));
+        if (type_ == ftCurrency)
+            v = std::round(v * 10000.0) / 10000.0;
+        else if (type_ == ftSingle)
+            v = double(float(v));
+        return TValue::Float(v);
+    }
+    switch (type_) {
+    case ftBoolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("y") || t == QLatin1String("1"))
+            return TValue::Integer(1);
+        if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("n") || t == QLatin1String("0"))
+            return TValue::Integer(0);
+        throw EConvertError(FormatMessage("'%s' is not a valid boolean value for field '%s'",
+                                          {Utf8(text), Utf8(DisplayName())}));
+    }
+    case ftDate: {
+        QDate date;
+        if (!ParseDate(text.trimmed(), date))
+            throw EConvertError(FormatMessage("'%s' is not a valid date", {Utf8(text)}));
+        return TValue::Text(Utf8(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    case ftDateTime: case ftTime: {
+        QDateTime when;
+        if (!ParseDateTime(text, when))
+            throw EConvertError(FormatMessage("'%s' is not a valid date and time", {Utf8(text)}));
+        return TValue::Text(Utf8(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    }
+    case ftBlob: case ftGraphic:
+        return TValue::Blob(text.toLatin1().toStdString());
+    case ftString: case ftFixedChar: case ftWideString:
+        if (size_ > 0 && text.size() > size_)
+            return TValue::Text(Utf8(text.left(size_)));
+        return TValue::Text(Utf8(text));
+    default:
+        return TValue::Text(Utf8(text));
+    }
+}
+
+void TField::SetText(const QString& text)
+{
+    SetValue(ValueFromText(text));
+}
+
+void TField::SetAsBoolean(bool value)
+{
+    SetValue(TValue::Integer(value ? 1 : 0));
+}
+
+void TField::SetValue(const TValue& value)
+{
+    dataSet_.SetCurrentValue(*this, value);
+}

@@ -1,0 +1,111 @@
+// Field texts in two locales: display, edit and conversion of typed text.
+
+#include "TableFixture.h"
+
+#include "Exception.h"
+
+#include <QLocale>
+
+namespace {
+
+struct LocaleGuard {
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
+};
+
+class FieldTextTest : public TableTest {};
+
+} // namespace
+
+TEST_F(FieldTextTest, DisplayTextPerTypeAndLocale)
+{
+    fixture::MakeDatabase(path_, {
+        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), M MEMO)",
+        "INSERT INTO T VALUES (1234567, 1234.5, 12.5, 1, '2024-02-29', 'abc', 'memo')",
+        "INSERT INTO T VALUES (NULL, 0.1, 1.2345, 0, NULL, '', NULL)",
+    });
+    struct Case { QLocale locale; int record; const char* field; const char* display; const char* edit; };
+    const Case cases[] = {
+        {QLocale::c(), 0, "I", "1234567", "1234567"},
+        {QLocale::c(), 0, "F", "1234.5", "1234.5"},
+        {QLocale::c(), 0, "C", "12.50", "12.5"},
+        {QLocale::c(), 1, "C", "1.2345", "1.2345"},
+        {QLocale::c(), 0, "B", "True", "True"},
+        {QLocale::c(), 1, "B", "False", "False"},
+        {QLocale::c(), 0, "D", "2024-02-29", "2024-02-29"},
+        {QLocale::c(), 1, "I", "", ""},
+        {QLocale::c(), 1, "F", "0.1", "0.1"},
+        {QLocale(QLocale::German, QLocale::Germany), 0, "I", "1234567", "1234567"},
+        {QLocale(QLocale::German, QLocale::Germany), 0, "F", "1234,5", "1234,5"},
+        {QLocale(QLocale::German, QLocale::Germany), 0, "C", "12,50", "12,5"},
+        {QLocale(QLocale::German, QLocale::Germany), 0, "D", "2024-02-29", "2024-02-29"},
+    };
+    auto t = Open(QStringLiteral("T"));
+    for (const Case& c : cases) {
+        LocaleGuard guard(c.locale);
+        SCOPED_TRACE(std::string(c.field) + " in " + c.locale.name().toStdString());
+        TField* f = t->FieldByName(QString::fromLatin1(c.field));
+        t->First();
+        t->MoveBy(c.record);
+        EXPECT_EQ(f->DisplayText().toStdString(), c.display);
+        EXPECT_EQ(f->DisplayTextAt(c.record).toStdString(), c.display);
+        EXPECT_EQ(f->EditText().toStdString(), c.edit);
+    }
+    EXPECT_EQ(t->FieldByName(QStringLiteral("I"))->Alignment(), taRightJustify);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("S"))->Alignment(), taLeftJustify);
+}
+
+TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
+{
+    fixture::MakeDatabase(path_, {
+        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5))",
+        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x')",
+    });
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case { QLocale locale; const char* field; const char* text; const char* stored; const char* error; };
+    const Case cases[] = {
+        {QLocale::c(), "F", "12.5", "12.5", nullptr},
+        {QLocale::c(), "F", "-1e3", "-1000.0", nullptr},
+        {QLocale::c(), "F", "1,200.5", nullptr, "'1,200.5' is not a valid floating point value for field 'F'"},
+        {QLocale::c(), "F", "12,5", nullptr, "'12,5' is not a valid floating point value for field 'F'"},
+        {QLocale::c(), "F", "abc", nullptr, "'abc' is not a valid floating point value for field 'F'"},
+        {german, "F", "12,5", "12.5", nullptr},
+        {german, "F", "1.200,5", nullptr, "'1.200,5' is not a valid floating point value for field 'F'"},
+        {german, "F", "12.5", nullptr, "'12.5' is not a valid floating point value for field 'F'"},
+        {QLocale::c(), "C", "1.23456", "1.2346", nullptr},
+        {QLocale::c(), "I", " 42 ", "42", nullptr},
+        {QLocale::c(), "I", "4.5", nullptr, "'4.5' is not a valid integer value for field 'I'"},
+        {QLocale::c(), "I", "1,000", nullptr, "'1,000' is not a valid integer value for field 'I'"},
+        {german, "I", "1.000", nullptr, "'1.000' is not a valid integer value for field 'I'"},
+        {QLocale::c(), "I", "3000000000", nullptr, "3000000000 is not a valid value for field 'I'. The allowed range is -2147483648 to 2147483647"},
+        {QLocale::c(), "I", "", "<null>", nullptr},
+        {QLocale::c(), "F", "", "<null>", nullptr},
+        {QLocale::c(), "B", "yes", "1", nullptr},
+        {QLocale::c(), "B", "maybe", nullptr, "'maybe' is not a valid boolean value for field 'B'"},
+        {QLocale::c(), "D", "2023-12-31", "2023-12-31", nullptr},
+        {QLocale::c(), "D", "31st of never", nullptr, "'31st of never' is not a valid date"},
+        {QLocale::c(), "S", "abcdefgh", "abcde", nullptr},
+    };
+    auto t = Open(QStringLiteral("T"));
+    for (const Case& c : cases) {
+        LocaleGuard guard(c.locale);
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.text + " in " + c.locale.name().toStdString());
+        TField* f = t->FieldByName(QString::fromLatin1(c.field));
+        const std::string before = fixture::QueryValue(path_, std::string("SELECT ") + c.field + " FROM T");
+        t->Edit();
+        if (c.error) {
+            try {
+                f->SetText(QString::fromUtf8(c.text));
+                ADD_FAILURE() << "accepted";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), c.error);
+            }
+            t->Post();
+            EXPECT_EQ(fixture::QueryValue(path_, std::string("SELECT ") + c.field + " FROM T"), before);
+        } else {
+            f->SetText(QString::fromUtf8(c.text));
+            t->Post();
+            EXPECT_EQ(fixture::QueryValue(path_, std::string("SELECT ") + c.field + " FROM T"), c.stored);
+        }
+    }
+}

@@ -1,0 +1,86 @@
+// Every way opening the table can fail gives one error naming the file and
+// the reason, and leaves the table closed.
+
+#include "TableFixture.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class OpenErrorsTest : public TableTest {};
+
+std::string OpenError(TADOTable& t)
+{
+    try {
+        t.Open();
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    return "<opened>";
+}
+
+} // namespace
+
+TEST_F(OpenErrorsTest, EachBadFileGivesAClearError)
+{
+    const std::string dir = dir_.path().toStdString();
+    std::ofstream(dir + "/text.mdb") << "Name;Price\nAudi;30000\n";
+    std::ofstream(dir + "/empty.mdb");
+    QDir(dir_.path()).mkdir(QStringLiteral("folder.mdb"));
+    fixture::MakeDatabase(dir + "/other.mdb", {"CREATE TABLE Trucks (ID INTEGER)"});
+
+    struct Case { const char* file; const char* table; std::vector<std::string> mustContain; };
+    const Case cases[] = {
+        {"missing.mdb", "Cars", {"missing.mdb", "Could not find file"}},
+        {"folder.mdb", "Cars", {"folder.mdb", "folder"}},
+        {"text.mdb", "Cars", {"text.mdb", "not a database"}},
+        {"empty.mdb", "Cars", {"empty.mdb", "not a database", "empty"}},
+        {"other.mdb", "Cars", {"other.mdb", "Cars"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TADOTable t;
+        t.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1\\%2")
+                                  .arg(dir_.path(), QString::fromLatin1(c.file)));
+        t.SetTableName(QString::fromLatin1(c.table));
+        const std::string message = OpenError(t);
+        for (const std::string& part : c.mustContain)
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_FALSE(t.Active());
+        EXPECT_EQ(t.FieldCount(), 0);
+    }
+}
+
+TEST_F(OpenErrorsTest, UnreadableFileNamesTheReason)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: file permissions do not stop reading";
+    QFile::setPermissions(QString::fromStdString(path_), QFileDevice::WriteOwner);
+    TADOTable t;
+    t.SetConnectionString(QStringLiteral("Data Source=") + QString::fromStdString(path_));
+    t.SetTableName(QStringLiteral("Cars"));
+    const std::string message = OpenError(t);
+    EXPECT_NE(message.find(path_), std::string::npos) << message;
+    EXPECT_NE(message.find("ermission"), std::string::npos) << message;
+}
+
+TEST_F(OpenErrorsTest, RelativeDataSourceFollowsTheCurrentFolder)
+{
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    TADOTable t;
+    t.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\cars.mdb;Persist Security Info=False"));
+    t.SetTableName(QStringLiteral("Cars"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.Close();
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_NE(OpenError(t).find("Could not find file"), std::string::npos);
+    QDir::setCurrent(old);
+}
