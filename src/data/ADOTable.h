@@ -11,7 +11,7 @@
 
 #include <memory>
 
-enum TCursorType { ctUnspecified = -1, ctOpenForwardOnly = 0, ctKeyset = 1, ctDynamic = 2, ctStatic = 3 };
+enum TCursorType { ctUnspecified = 0, ctOpenForwardOnly = 1, ctKeyset = 2, ctDynamic = 3, ctStatic = 4 };
 enum TCursorLocation { clUseServer = 0, clUseClient = 1 };
 enum TLockType { ltUnspecified = 0, ltReadOnly = 1, ltPessimistic = 2, ltOptimistic = 3, ltBatchOptimistic = 4 };
 

@@ -1,0 +1,57 @@
+#include "CheckBox.h"
+
+#include "Application.h"
+#include "Controls.h"
+
+TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent)
+{
+    // `clicked` comes from user actions and click() only, never setChecked().
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (OnClick)
+            Guarded([this] { OnClick(this); });
+    });
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    setChecked(checked);
+}
+
+void TCheckBox::SetBounds(int left, int top, int width, int height)
+{
+    ::SetBounds(this, left, top, width, height);
+}
+
+int TCheckBox::TabOrder() const
+{
+    return ::TabOrder(this);
+}
+
+void TCheckBox::SetTabOrder(int order)
+{
+    ::SetTabOrder(this, order);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick)
+            Guarded([this] { OnClick(this); });
+    });
+}
+
+void TButton::SetBounds(int left, int top, int width, int height)
+{
+    ::SetBounds(this, left, top, width, height);
+}
+
+int TButton::TabOrder() const
+{
+    return ::TabOrder(this);
+}
+
+void TButton::SetTabOrder(int order)
+{
+    ::SetTabOrder(this, order);
+}
