@@ -41,6 +41,13 @@ bool TADOTable::CanModify() const
     return Active() && engine_ && !engine_->IsReadOnly();
 }
 
+std::string TADOTable::CannotModifyMessage() const
+{
+    if (engine_ && engine_->IsReadOnly())
+        return std::string(kReadOnlyMessage) + " The file '" + DatabasePath().toStdString() + "' is open read-only.";
+    return TDataSet::CannotModifyMessage();
+}
+
 void TADOTable::InternalOpen()
 {
     const QString path = DatabasePath();

@@ -37,6 +37,8 @@ public:
     TLockType LockType() const { return ltOptimistic; }
 
     bool CanModify() const override;
+    // Names the file when its storage is read-only.
+    std::string CannotModifyMessage() const override;
 
     // The file the connection string names, resolved against the current
     // directory.

@@ -191,10 +191,15 @@ void TDataSet::CheckActive() const
         throw EDatabaseError("Cannot perform this operation on a closed dataset");
 }
 
+std::string TDataSet::CannotModifyMessage() const
+{
+    return "Cannot modify a read-only dataset";
+}
+
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        throw EDatabaseError("Cannot modify a read-only dataset");
+        throw EDatabaseError(CannotModifyMessage());
 }
 
 void TDataSet::Edit()

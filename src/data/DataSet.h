@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class TDataSource;
@@ -110,7 +111,10 @@ public:
 
     // --- changing ---
     // False for read-only storage; the navigator and the grid ask this.
+    // Edit, Insert, Append and Delete throw EDatabaseError with
+    // CannotModifyMessage() when it is false.
     virtual bool CanModify() const;
+    virtual std::string CannotModifyMessage() const;
     void Edit();
     void Insert();
     void Append();

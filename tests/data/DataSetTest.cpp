@@ -5,6 +5,10 @@
 
 #include "Exception.h"
 
+#include <QFileInfo>
+
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -321,4 +325,29 @@ TEST_F(TableTest, DataSourceAutoEditAndEnabled)
     link.events.clear();
     t->Next();
     EXPECT_TRUE(link.events.empty());
+}
+
+TEST(ReadOnlyTable, AccessFileOpensButRefusesEveryWrite)
+{
+    const QString path = QStringLiteral(CARS_TESTDATA_DIR "/jet/testV2003.mdb");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "Access fixtures not found at " << path.toStdString();
+    TADOTable t;
+    t.SetConnectionString(QStringLiteral("Data Source=") + path);
+    t.SetTableName(QStringLiteral("table1"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_FALSE(t.CanModify());
+    const std::function<void()> writes[] = {[&] { t.Edit(); }, [&] { t.Insert(); }, [&] { t.Append(); },
+                                            [&] { t.Delete(); }};
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "write accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message().find("read-only"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("testV2003.mdb"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(t.State(), dsBrowse);
+    }
 }

@@ -28,7 +28,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTimeZone>
 
 #include <cmath>
 #include <set>
@@ -111,7 +110,7 @@ QString Mismatch(const QString& type, const QJsonValue& theirs, const TValue& ou
         const QDateTime when = QDateTime::fromString(theirs.toObject().value(QLatin1String("date")).toString(), Qt::ISODateWithMs);
         const qint64 ms = when.toMSecsSinceEpoch();
         const qint64 seconds = (ms >= 0 ? ms + 500 : ms - 499) / 1000; // to the nearest second
-        const QString expected = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString expected = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (when.isValid() && ours.Kind() == TValueKind::Text && OurText(ours) == expected)
             return {};
         return differ(expected, ours.Kind() == TValueKind::Text ? OurText(ours) : QStringLiteral("other"));
@@ -235,8 +234,9 @@ TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
                 const TColumnInfo& info = ours.schema.columns[std::size_t(c)];
                 EXPECT_EQ(info.name, column.value(QLatin1String("name")).toString().toStdString());
                 EXPECT_EQ(info.type, ExpectedType(column)) << info.name;
-                if (info.type == ftString)
+                if (info.type == ftString) {
                     EXPECT_EQ(column.value(QLatin1String("size")).toInt(), jet4 ? 2 * info.size : info.size) << info.name;
+                }
             }
             CompareRows(columns, table.value(QLatin1String("rows")).toArray(), ours.rows,
                         !kOrderDiffers.count({file, name}));

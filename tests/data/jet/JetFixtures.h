@@ -64,3 +64,17 @@ private:
             GTEST_SKIP() << "The Access fixtures are not at " << jetfixture::Dir()                          \
                          << " (set CARS_TESTDATA_DIR when configuring); skipped.";                          \
     } while (false)
+
+#include "Value.h"
+
+// Lets failed comparisons of values print them readably.
+inline void PrintTo(const TValue& v, std::ostream* out)
+{
+    switch (v.Kind()) {
+    case TValueKind::Null: *out << "NULL"; break;
+    case TValueKind::Integer: *out << v.AsInteger(); break;
+    case TValueKind::Float: *out << v.AsFloat() << " (float)"; break;
+    case TValueKind::Text: *out << '"' << v.AsBytes() << '"'; break;
+    case TValueKind::Blob: *out << v.AsBytes().size() << " bytes"; break;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The definition of one table (its TDEF) and the list of its data pages.
+
+#include "JetFile.h"
+
+#include <string>
+#include <vector>
+
+struct TJetColumn {
+    std::string name;              // filled in by the caller (see TJetLibmdb::ReadColumns)
+    std::uint8_t type = 0;         // TJetColumnType, or a code this engine does not know
+    std::uint16_t number = 0;      // physical number, deleted columns counted: the null-mask bit
+    std::uint16_t varIndex = 0;    // slot in the row's variable-length offset table
+    std::uint16_t fixedOffset = 0; // offset in the row's fixed-length area
+    std::uint16_t length = 0;      // bytes (Jet 4 text: two per character); 0 for memo, OLE, yes/no
+    std::uint8_t flags = 0;
+    std::uint8_t precision = 0;    // decimal columns only
+    std::uint8_t scale = 0;
+
+    bool IsFixed() const { return flags & 0x01; }
+    bool IsAutoLong() const { return flags & 0x04; }
+    bool IsAutoGuid() const { return flags & 0x40; }
+};
+
+struct TJetTableDef {
+    std::uint32_t page = 0;               // first TDEF page
+    std::uint32_t rowCount = 0;           // as the TDEF records it
+    std::uint16_t varColumnCount = 0;     // variable-length slots per row, deleted columns counted
+    std::vector<TJetColumn> columns;      // by physical number, i.e. the table's column order
+    std::vector<std::uint32_t> dataPages; // pages the usage map assigns to the table, ascending
+};
+
+// Bytes of a column's value in the fixed-length area for the fixed types
+// (0 for yes/no), or -1 for types stored with a variable length.
+int JetFixedSize(std::uint8_t type);
+
+// Reads and checks the table definition starting at `page`: its page chain,
+// counts, column entries, name lengths, the usage-map and free-map pointers
+// (everything libmdb's own reader touches), then the usage map. Names are
+// left empty. Throws EJetDamaged when any of it is out of bounds or
+// inconsistent.
+TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page);

@@ -1,0 +1,220 @@
+// Opening a SQLite file and running statements on it.
+//
+// The file is opened with SQLITE_OPEN_READWRITE and without CREATE, so a
+// missing file is never made. SQLite itself falls back to reading only when
+// the operating system refuses write access; sqlite3_db_readonly() then tells
+// the engine, which refuses writes from then on. Opening is lazy in SQLite,
+// so the constructor reads the schema once: that is where a file that is no
+// database, or one that another program holds locked, is found out.
+//
+// Durability: every write runs in a BEGIN IMMEDIATE transaction on a file in
+// write-ahead-log mode with synchronous=FULL, so COMMIT returns only after
+// the log has been flushed to the disk.
+
+#include "SqliteConnection.h"
+
+#include "Exception.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+constexpr int kBusyTimeoutMs = 3000;
+}
+
+std::string QuoteIdentifier(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+int BindValue(sqlite3_stmt* stmt, int index, const TValue& value)
+{
+    switch (value.Kind()) {
+    case TValueKind::Null:
+        return sqlite3_bind_null(stmt, index);
+    case TValueKind::Integer:
+        return sqlite3_bind_int64(stmt, index, value.AsInteger());
+    case TValueKind::Float:
+        return sqlite3_bind_double(stmt, index, value.AsFloat());
+    case TValueKind::Text: {
+        const auto bytes = value.AsBytes();
+        return sqlite3_bind_text64(stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    case TValueKind::Blob: {
+        const auto bytes = value.AsBytes();
+        // A zero-length blob must stay a blob, not become NULL: give SQLite a
+        // non-null pointer.
+        return sqlite3_bind_blob64(stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    }
+    return SQLITE_MISUSE;
+}
+
+TValue ColumnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return TValue::Integer(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return TValue::Float(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return TValue::Text(std::string_view(text, std::size_t(sqlite3_column_bytes(stmt, column))));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        const auto size = std::size_t(sqlite3_column_bytes(stmt, column));
+        return TValue::Blob(size ? std::string_view(data, size) : std::string_view{});
+    }
+    default:
+        return {};
+    }
+}
+
+TSqliteStatement& TSqliteStatement::operator=(TSqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(stmt_); }
+
+TStatementUse::~TStatementUse()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+        throw EDatabaseError(MissingFileText(path));
+    if (S_ISDIR(info.st_mode))
+        throw EDatabaseError(FolderText(path));
+
+    // This SQLite build reads names starting with "file:" as URIs, whose
+    // query part can change how the file is opened; "./" keeps it a path.
+    const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+    // One thread uses the connection: NOMUTEX spares a lock per column read.
+    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw EDatabaseError(SqliteErrorText(rc, reason, path_, {}, TSqliteAction::Open));
+    }
+    try {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+        Execute("PRAGMA synchronous=FULL", TSqliteAction::Open);
+        Execute("SELECT count(*) FROM main.sqlite_master", TSqliteAction::Open);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+TSqliteConnection::~TSqliteConnection()
+{
+    begin_ = {};
+    commit_ = {};
+    rollback_ = {};
+    // close_v2 waits for statements still cached by the engine to be
+    // finalized, whatever the order of destruction.
+    sqlite3_close_v2(db_);
+}
+
+TSqliteStatement TSqliteConnection::Prepare(const std::string& sql, bool persistent) const
+{
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Fail(rc, TSqliteAction::Read);
+    }
+    return TSqliteStatement(stmt);
+}
+
+void TSqliteConnection::Execute(const std::string& sql, TSqliteAction action) const
+{
+    TSqliteStatement stmt = Prepare(sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        Fail(rc, action);
+}
+
+void TSqliteConnection::Fail(int rc, TSqliteAction action, const std::string& tableName) const
+{
+    throw EDatabaseError(SqliteErrorText(rc, sqlite3_errmsg(db_), path_, tableName, action));
+}
+
+void TSqliteConnection::UseWriteAheadLog()
+{
+    if (!readOnly_)
+        Execute("PRAGMA journal_mode=WAL", TSqliteAction::Open);
+}
+
+TWriteTransaction::TWriteTransaction(TSqliteConnection& db, const std::string& tableName)
+    : db_(db), tableName_(tableName)
+{
+    if (!db_.begin_)
+        db_.begin_ = db_.Prepare("BEGIN IMMEDIATE", true);
+    TStatementUse use(db_.begin_.Get());
+    const int rc = sqlite3_step(db_.begin_.Get());
+    if (rc != SQLITE_DONE)
+        db_.Fail(rc, TSqliteAction::Write, tableName_);
+    open_ = true;
+}
+
+TWriteTransaction::~TWriteTransaction()
+{
+    if (!open_ || sqlite3_get_autocommit(db_.db_))
+        return;
+    if (!db_.rollback_) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_.db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        db_.rollback_ = TSqliteStatement(stmt);
+    }
+    TStatementUse use(db_.rollback_.Get());
+    sqlite3_step(db_.rollback_.Get());
+}
+
+void TWriteTransaction::Commit()
+{
+    if (!db_.commit_)
+        db_.commit_ = db_.Prepare("COMMIT", true);
+    TStatementUse use(db_.commit_.Get());
+    const int rc = sqlite3_step(db_.commit_.Get());
+    if (rc != SQLITE_DONE)
+        db_.Fail(rc, TSqliteAction::Write, tableName_);
+    open_ = false;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The SQLite connection of one engine, with owning statement handles, value
+// binding and reading, and the write transaction. Every failure is thrown as
+// EDatabaseError with a text from SqliteErrors.h naming the file.
+
+#include "SqliteErrors.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Returns `name` as an SQL identifier: in double quotes, embedded double
+// quotes doubled. The only way names reach SQL text in this engine.
+std::string QuoteIdentifier(std::string_view name);
+
+// Binds `value` to the 1-based parameter `index` with its own storage class.
+// Returns the SQLite result code.
+int BindValue(sqlite3_stmt* stmt, int index, const TValue& value);
+
+// The value of column `column` of the current row, with its storage class.
+TValue ColumnValue(sqlite3_stmt* stmt, int column);
+
+// Owns a prepared statement; finalizes it when destroyed.
+class TSqliteStatement
+{
+public:
+    TSqliteStatement() = default;
+    explicit TSqliteStatement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    TSqliteStatement(TSqliteStatement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    TSqliteStatement& operator=(TSqliteStatement&& other) noexcept;
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+    ~TSqliteStatement();
+
+    sqlite3_stmt* Get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a (cached) statement and clears its bindings when the scope ends,
+// so it holds no lock and no stale value afterwards.
+class TStatementUse
+{
+public:
+    explicit TStatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    TStatementUse(const TStatementUse&) = delete;
+    TStatementUse& operator=(const TStatementUse&) = delete;
+    ~TStatementUse();
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+class TSqliteConnection
+{
+public:
+    // Opens the existing file `path` for reading and writing, or for reading
+    // only when it cannot be written; never creates a file. Sets a busy
+    // timeout of about three seconds and synchronous=FULL, and reads the
+    // schema once so that a file that is no database, or is locked, fails
+    // here. Throws EDatabaseError naming the file and the reason.
+    explicit TSqliteConnection(const std::string& path);
+    ~TSqliteConnection();
+    TSqliteConnection(const TSqliteConnection&) = delete;
+    TSqliteConnection& operator=(const TSqliteConnection&) = delete;
+
+    sqlite3* Db() const { return db_; }
+    const std::string& Path() const { return path_; }
+    bool IsReadOnly() const { return readOnly_; }
+
+    // Prepares `sql`. `persistent` hints that the statement is cached and
+    // reused. Throws EDatabaseError on failure.
+    TSqliteStatement Prepare(const std::string& sql, bool persistent = false) const;
+
+    // Runs `sql` to completion, ignoring any rows. Throws on failure.
+    void Execute(const std::string& sql, TSqliteAction action) const;
+
+    // Throws the EDatabaseError for result code `rc` of the last call on this
+    // connection; `tableName` names constraint failures.
+    [[noreturn]] void Fail(int rc, TSqliteAction action, const std::string& tableName = {}) const;
+
+    // Switches the file to write-ahead logging (a persistent setting of the
+    // file). Does nothing on a read-only connection. Throws on failure.
+    void UseWriteAheadLog();
+
+private:
+    friend class TWriteTransaction;
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    bool readOnly_ = false;
+    TSqliteStatement begin_, commit_, rollback_;
+};
+
+// BEGIN IMMEDIATE on construction (so a locked file fails before anything is
+// written), ROLLBACK on destruction unless Commit() succeeded. Throws
+// EDatabaseError when the transaction cannot begin or commit.
+class TWriteTransaction
+{
+public:
+    TWriteTransaction(TSqliteConnection& db, const std::string& tableName);
+    TWriteTransaction(const TWriteTransaction&) = delete;
+    TWriteTransaction& operator=(const TWriteTransaction&) = delete;
+    ~TWriteTransaction();
+
+    void Commit();
+
+private:
+    TSqliteConnection& db_;
+    const std::string& tableName_;
+    bool open_ = false;
+};

@@ -1,0 +1,190 @@
+// Column types of SQLite tables.
+//
+// SQLite keeps the type a column was declared with as free text and stores
+// any value in any column. The field type is taken from that text: the name
+// before the parentheses (letter case and spacing aside) picks the type, and
+// for text types the first number inside the parentheses is the size, e.g.
+// "VARCHAR(30)" -> ftString of 30 characters. Names are looked up exactly,
+// not by SQLite's substring rules for affinity, so that an unknown name shows
+// as text instead of being guessed.
+//
+// The columns come from pragma_table_xinfo with the table name bound as a
+// parameter. An INTEGER PRIMARY KEY column is SQLite's alias of the row id:
+// the file assigns it on insert, so it becomes ftAutoInc. Generated columns
+// are read-only; hidden columns of virtual tables are left out.
+
+#include "SqliteSchema.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+namespace {
+
+struct TTypeName {
+    const char* name;
+    TFieldType type;
+};
+
+constexpr TTypeName kTypeNames[] = {
+    {"INTEGER", ftInteger}, {"INT", ftInteger}, {"SMALLINT", ftInteger}, {"TINYINT", ftInteger},
+    {"MEDIUMINT", ftInteger}, {"INT2", ftInteger}, {"LONG", ftInteger},
+    {"BIGINT", ftLargeint}, {"INT8", ftLargeint}, {"UNSIGNED BIG INT", ftLargeint},
+    {"REAL", ftFloat}, {"DOUBLE", ftFloat}, {"DOUBLE PRECISION", ftFloat}, {"FLOAT", ftFloat},
+    {"SINGLE", ftFloat}, {"NUMERIC", ftFloat}, {"DECIMAL", ftFloat},
+    {"CURRENCY", ftCurrency}, {"MONEY", ftCurrency},
+    {"BOOLEAN", ftBoolean}, {"BOOL", ftBoolean}, {"BIT", ftBoolean}, {"YESNO", ftBoolean},
+    {"LOGICAL", ftBoolean},
+    {"DATE", ftDate}, {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
+    {"TEXT", ftString}, {"VARCHAR", ftString}, {"CHAR", ftString}, {"CHARACTER", ftString},
+    {"NCHAR", ftString}, {"NVARCHAR", ftString}, {"VARYING CHARACTER", ftString},
+    {"CHARACTER VARYING", ftString}, {"NATIVE CHARACTER", ftString}, {"STRING", ftString},
+    {"MEMO", ftMemo}, {"LONGTEXT", ftMemo}, {"MEDIUMTEXT", ftMemo}, {"LONGCHAR", ftMemo},
+    {"NOTE", ftMemo}, {"CLOB", ftMemo},
+    {"BLOB", ftBlob}, {"OLE", ftBlob}, {"OLEOBJECT", ftBlob}, {"LONGBINARY", ftBlob},
+    {"BINARY", ftBlob}, {"VARBINARY", ftBlob},
+    {"IMAGE", ftGraphic}, {"PICTURE", ftGraphic}, {"GRAPHIC", ftGraphic},
+};
+
+constexpr int kDefaultTextSize = 255;
+
+// Upper case, runs of blanks folded to one space, no blanks at either end.
+std::string NormalizeName(std::string_view text)
+{
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// The first whole number inside "( ... )", or 0.
+int SizeInParentheses(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    long size = 0;
+    bool any = false;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && size < 1'000'000'000; ++i) {
+        size = size * 10 + (text[i] - '0');
+        any = true;
+    }
+    return any ? int(size) : 0;
+}
+
+bool SameNameNoCase(std::string_view a, std::string_view b)
+{
+    return sqlite3_strnicmp(a.data(), b.data(), int(a.size())) == 0 && a.size() == b.size();
+}
+
+} // namespace
+
+TDeclaredType MapDeclaredType(std::string_view declared)
+{
+    const auto open = declared.find('(');
+    const std::string name = NormalizeName(declared.substr(0, open));
+    TDeclaredType result;   // unknown names: ftString, 255
+    for (const auto& entry : kTypeNames) {
+        if (name == entry.name) {
+            result.type = entry.type;
+            break;
+        }
+    }
+    if (result.type != ftString) {
+        result.size = 0;
+        return result;
+    }
+    const int size = open == std::string_view::npos ? 0 : SizeInParentheses(declared.substr(open + 1));
+    result.size = size > 0 ? size : kDefaultTextSize;
+    result.sizeDeclared = size > 0;
+    return result;
+}
+
+TTableSchema TSqliteTable::Schema() const
+{
+    TTableSchema schema;
+    schema.name = name;
+    for (const auto& column : columns)
+        schema.columns.push_back(column.info);
+    return schema;
+}
+
+std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::string& name)
+{
+    TSqliteTable table;
+    {
+        TSqliteStatement find = db.Prepare(
+            "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        BindValue(find.Get(), 1, TValue::Text(name));
+        const int rc = sqlite3_step(find.Get());
+        if (rc == SQLITE_DONE)
+            return std::nullopt;
+        if (rc != SQLITE_ROW)
+            db.Fail(rc, TSqliteAction::Read);
+        table.name = reinterpret_cast<const char*>(sqlite3_column_text(find.Get(), 0));
+    }
+
+    TSqliteStatement info = db.Prepare(
+        "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk, hidden FROM pragma_table_xinfo(?1, 'main')");
+    BindValue(info.Get(), 1, TValue::Text(table.name));
+    int primaryKeyColumns = 0;
+    int integerKey = -1;
+    int rc;
+    while ((rc = sqlite3_step(info.Get())) == SQLITE_ROW) {
+        const int hidden = sqlite3_column_int(info.Get(), 5);
+        if (hidden == 1)
+            continue;
+        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
+        const std::string_view declaredType = declared ? declared : "";
+        const TDeclaredType mapped = MapDeclaredType(declaredType);
+        TSqliteColumn column;
+        column.info.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 0));
+        column.info.type = mapped.type;
+        column.info.size = mapped.size;
+        column.info.required = sqlite3_column_int(info.Get(), 2) != 0;
+        column.info.readOnly = hidden == 2 || hidden == 3;
+        column.hasDefault = sqlite3_column_int(info.Get(), 3) != 0;
+        column.sizeDeclared = mapped.sizeDeclared;
+        if (sqlite3_column_int(info.Get(), 4) > 0) {
+            ++primaryKeyColumns;
+            if (NormalizeName(declaredType) == "INTEGER")
+                integerKey = int(table.columns.size());
+        }
+        table.columns.push_back(std::move(column));
+    }
+    if (rc != SQLITE_DONE)
+        db.Fail(rc, TSqliteAction::Read);
+
+    // The row id is reachable as rowid, _rowid_ or oid unless a column has
+    // taken that name; WITHOUT ROWID tables have none at all.
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (const auto& column : table.columns)
+            taken = taken || SameNameNoCase(column.info.name, candidate);
+        if (taken)
+            continue;
+        sqlite3_stmt* probe = nullptr;
+        const std::string sql = "SELECT " + std::string(candidate) + " FROM main." + QuoteIdentifier(table.name);
+        if (sqlite3_prepare_v2(db.Db(), sql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+            table.rowidName = candidate;
+        sqlite3_finalize(probe);
+        break;
+    }
+
+    if (!table.rowidName.empty() && primaryKeyColumns == 1 && integerKey >= 0) {
+        TColumnInfo& key = table.columns[std::size_t(integerKey)].info;
+        key.type = ftAutoInc;
+        key.autoIncrement = true;
+        table.aliasColumn = integerKey;
+    }
+    return table;
+}

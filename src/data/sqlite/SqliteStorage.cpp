@@ -1,0 +1,372 @@
+// The SQLite storage engine: one connection, one open table.
+//
+// Reading: ReadAll runs one SELECT of the row id and every column in the
+// file's order and copies each cell into the row store with the storage
+// class SQLite reports for that cell (a CURRENCY column, for instance, holds
+// whole amounts as integers and others as doubles). Keeping the class means
+// the values read can be bound back unchanged when a row is checked before
+// it is changed.
+//
+// Writing: each Insert, Update and Delete is one BEGIN IMMEDIATE ... COMMIT
+// transaction; the row is read back inside it, so what the caller gets is
+// what the file holds. Update and Delete find the row by its row id *and*
+// compare every column with the value read ("c" IS ? COLLATE BINARY, so NULLs
+// and letter case compare exactly); when no row matches, another program has
+// changed or deleted it, and the write is refused with kRowConflictMessage.
+// The row id alias (the auto-increment column) is never changed by Update:
+// the caller keeps finding the row by it.
+//
+// Statements are prepared once per table and reused. Insert leaves out the
+// columns given no value, so that column defaults apply and the file assigns
+// the auto-increment value; one statement is cached per set of columns.
+//
+// Checks made before writing, because SQLite does not make them or words
+// them poorly: a null value for a NOT NULL column, and text longer than the
+// size declared for the column ("VARCHAR(20)").
+
+#include "SqliteStorage.h"
+
+#include "Exception.h"
+#include "SqliteConnection.h"
+#include "SqliteSchema.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr char kSqliteHeader[] = "SQLite format 3";   // 16 bytes with its NUL
+constexpr std::size_t kMaxCachedInserts = 32;
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+class TSqliteStorage final : public TStorageEngine
+{
+public:
+    explicit TSqliteStorage(const std::string& path) : db_(path) {}
+
+    bool IsReadOnly() const override { return db_.IsReadOnly() || (table_ && table_->rowidName.empty()); }
+    TTableSchema OpenTable(const std::string& tableName) override;
+    void ReadAll(TRowStore& rows) override;
+    std::vector<TValue> Insert(const std::vector<TValue>& values, std::int64_t& key) override;
+    std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
+                               const std::vector<TValue>& current) override;
+    void Delete(std::int64_t key, const std::vector<TValue>& original) override;
+
+private:
+    const TSqliteTable& Table() const;
+    void RequireWritable(std::size_t valueCount) const;
+    void CheckValues(const std::vector<TValue>& values, bool inserting) const;
+    // True when Update writes the column (not generated, not the row id).
+    bool Updatable(std::size_t column) const;
+    std::string SelectSql() const;
+    // Binds `value` to `stmt`; throws when SQLite refuses it (too large).
+    void Bind(sqlite3_stmt* stmt, int index, const TValue& value) const;
+    // Runs a cached write statement to its end; throws on failure.
+    void Run(sqlite3_stmt* stmt) const;
+    // The stored row `key`; throws kRowConflictMessage when it is gone.
+    std::vector<TValue> ReadRow(std::int64_t key);
+    TSqliteStatement& InsertStatement(const std::string& mask);
+    TSqliteStatement& UpdateStatement();
+    TSqliteStatement& DeleteStatement();
+    // " AND "c1" IS ?n COLLATE BINARY ..." for every column, from ?first on.
+    std::string OriginalValuesClause(int first) const;
+
+    TSqliteConnection db_;
+    std::optional<TSqliteTable> table_;
+    std::string from_;   // main."Table"
+    TSqliteStatement selectRow_, update_, delete_;
+    std::map<std::string, TSqliteStatement> inserts_;
+};
+
+TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
+{
+    auto table = LoadTable(db_, tableName);
+    if (!table)
+        throw EDatabaseError(MissingTableText(tableName, db_.Path()));
+    selectRow_ = {};
+    update_ = {};
+    delete_ = {};
+    inserts_.clear();
+    table_ = std::move(table);
+    from_ = "main." + QuoteIdentifier(table_->name);
+    // Only now, with the table found, is the file's journal mode changed:
+    // a file that is not ours stays as it was.
+    db_.UseWriteAheadLog();
+    return table_->Schema();
+}
+
+const TSqliteTable& TSqliteStorage::Table() const
+{
+    if (!table_)
+        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {db_.Path()}));
+    return *table_;
+}
+
+std::string TSqliteStorage::SelectSql() const
+{
+    const TSqliteTable& table = Table();
+    std::string sql = "SELECT " + (table.rowidName.empty() ? std::string("NULL") : table.rowidName);
+    for (const auto& column : table.columns)
+        sql += ", " + QuoteIdentifier(column.info.name);
+    return sql + " FROM " + from_;
+}
+
+void TSqliteStorage::ReadAll(TRowStore& rows)
+{
+    const TSqliteTable& table = Table();
+    const std::size_t columns = table.columns.size();
+    const bool keyed = !table.rowidName.empty();
+    rows.Reset(columns);
+    TSqliteStatement select = db_.Prepare(SelectSql());
+    sqlite3_stmt* s = select.Get();
+    std::int64_t ordinal = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::size_t row = rows.AppendRow(keyed ? sqlite3_column_int64(s, 0) : ordinal++);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const int i = int(c) + 1;
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                rows.SetInteger(row, c, sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                rows.SetFloat(row, c, sqlite3_column_double(s, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                rows.SetText(row, c, std::string_view(text, std::size_t(sqlite3_column_bytes(s, i))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));
+                const auto size = std::size_t(sqlite3_column_bytes(s, i));
+                rows.SetBlob(row, c, size ? std::string_view(data, size) : std::string_view{});
+                break;
+            }
+            default:   // NULL: AppendRow made the cell null
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        rows.Reset(columns);
+        db_.Fail(rc, TSqliteAction::Read);
+    }
+}
+
+void TSqliteStorage::RequireWritable(std::size_t valueCount) const
+{
+    const TSqliteTable& table = Table();
+    if (IsReadOnly())
+        throw EDatabaseError(ReadOnlyText(db_.Path()));
+    if (valueCount != table.columns.size())
+        throw EDatabaseError(FormatMessage("A record of %s values cannot be written to the table '%s' of %s fields.",
+                                           {std::to_string(valueCount), table.name,
+                                            std::to_string(table.columns.size())}));
+}
+
+bool TSqliteStorage::Updatable(std::size_t column) const
+{
+    return !table_->columns[column].info.readOnly && int(column) != table_->aliasColumn;
+}
+
+void TSqliteStorage::CheckValues(const std::vector<TValue>& values, bool inserting) const
+{
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        const TSqliteColumn& column = table_->columns[c];
+        if (column.info.readOnly || (!inserting && !Updatable(c)))
+            continue;
+        const TValue& value = values[c];
+        if (value.IsNull()) {
+            const bool fileFillsIn = column.info.autoIncrement || (inserting && column.hasDefault);
+            if (column.info.required && !fileFillsIn)
+                throw EDatabaseError(NullFieldText(column.info.name));
+        } else if (value.Kind() == TValueKind::Text && column.sizeDeclared
+                   && CharacterCount(value.AsBytes()) > std::size_t(column.info.size)) {
+            throw EDatabaseError(FieldTooSmallText(column.info.name, column.info.size));
+        }
+    }
+}
+
+void TSqliteStorage::Bind(sqlite3_stmt* stmt, int index, const TValue& value) const
+{
+    const int rc = BindValue(stmt, index, value);
+    if (rc != SQLITE_OK)
+        db_.Fail(rc, TSqliteAction::Write, table_->name);
+}
+
+void TSqliteStorage::Run(sqlite3_stmt* stmt) const
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE)
+        db_.Fail(rc, TSqliteAction::Write, table_->name);
+}
+
+std::vector<TValue> TSqliteStorage::ReadRow(std::int64_t key)
+{
+    if (!selectRow_)
+        selectRow_ = db_.Prepare(SelectSql() + " WHERE " + table_->rowidName + " = ?1", true);
+    sqlite3_stmt* s = selectRow_.Get();
+    TStatementUse use(s);
+    Bind(s, 1, TValue::Integer(key));
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE)
+        throw EDatabaseError(kRowConflictMessage);
+    if (rc != SQLITE_ROW)
+        db_.Fail(rc, TSqliteAction::Read);
+    std::vector<TValue> values;
+    values.reserve(table_->columns.size());
+    for (std::size_t c = 0; c < table_->columns.size(); ++c)
+        values.push_back(ColumnValue(s, int(c) + 1));
+    return values;
+}
+
+std::string TSqliteStorage::OriginalValuesClause(int first) const
+{
+    std::string sql;
+    for (const auto& column : table_->columns)
+        sql += " AND " + QuoteIdentifier(column.info.name) + " IS ?" + std::to_string(first++) + " COLLATE BINARY";
+    return sql;
+}
+
+TSqliteStatement& TSqliteStorage::InsertStatement(const std::string& mask)
+{
+    auto found = inserts_.find(mask);
+    if (found != inserts_.end())
+        return found->second;
+    std::string names, slots;
+    for (std::size_t c = 0; c < mask.size(); ++c) {
+        if (mask[c] != '1')
+            continue;
+        names += (names.empty() ? "" : ", ") + QuoteIdentifier(table_->columns[c].info.name);
+        slots += slots.empty() ? "?" : ", ?";
+    }
+    const std::string sql = names.empty() ? "INSERT INTO " + from_ + " DEFAULT VALUES"
+                                          : "INSERT INTO " + from_ + " (" + names + ") VALUES (" + slots + ")";
+    if (inserts_.size() >= kMaxCachedInserts)
+        inserts_.clear();
+    return inserts_.emplace(mask, db_.Prepare(sql, true)).first->second;
+}
+
+TSqliteStatement& TSqliteStorage::UpdateStatement()
+{
+    if (update_)
+        return update_;
+    std::string set;
+    int index = 1;
+    for (std::size_t c = 0; c < table_->columns.size(); ++c) {
+        if (Updatable(c))
+            set += (set.empty() ? "" : ", ") + QuoteIdentifier(table_->columns[c].info.name) + " = ?"
+                   + std::to_string(index++);
+    }
+    if (set.empty())   // nothing writable: the statement still checks the row
+        set = table_->rowidName + " = " + table_->rowidName;
+    const int keyIndex = index;
+    update_ = db_.Prepare("UPDATE " + from_ + " SET " + set + " WHERE " + table_->rowidName + " = ?"
+                              + std::to_string(keyIndex) + OriginalValuesClause(keyIndex + 1),
+                          true);
+    return update_;
+}
+
+TSqliteStatement& TSqliteStorage::DeleteStatement()
+{
+    if (!delete_)
+        delete_ = db_.Prepare("DELETE FROM " + from_ + " WHERE " + table_->rowidName + " = ?1" + OriginalValuesClause(2),
+                              true);
+    return delete_;
+}
+
+std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, std::int64_t& key)
+{
+    RequireWritable(values.size());
+    CheckValues(values, true);
+    std::string mask(values.size(), '0');
+    for (std::size_t c = 0; c < values.size(); ++c)
+        mask[c] = !table_->columns[c].info.readOnly && !values[c].IsNull() ? '1' : '0';
+    sqlite3_stmt* insert = InsertStatement(mask).Get();
+
+    TWriteTransaction transaction(db_, table_->name);
+    {
+        TStatementUse use(insert);
+        int index = 1;
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (mask[c] == '1')
+                Bind(insert, index++, values[c]);
+        }
+        Run(insert);
+    }
+    const std::int64_t newKey = sqlite3_last_insert_rowid(db_.Db());
+    std::vector<TValue> stored = ReadRow(newKey);
+    transaction.Commit();
+    key = newKey;
+    return stored;
+}
+
+std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<TValue>& original,
+                                           const std::vector<TValue>& current)
+{
+    RequireWritable(current.size());
+    RequireWritable(original.size());
+    CheckValues(current, false);
+    sqlite3_stmt* update = UpdateStatement().Get();
+
+    TWriteTransaction transaction(db_, table_->name);
+    {
+        TStatementUse use(update);
+        int index = 1;
+        for (std::size_t c = 0; c < current.size(); ++c) {
+            if (Updatable(c))
+                Bind(update, index++, current[c]);
+        }
+        Bind(update, index++, TValue::Integer(key));
+        for (const TValue& value : original)
+            Bind(update, index++, value);
+        Run(update);
+        if (sqlite3_changes(db_.Db()) == 0)
+            throw EDatabaseError(kRowConflictMessage);
+    }
+    std::vector<TValue> stored = ReadRow(key);
+    transaction.Commit();
+    return stored;
+}
+
+void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& original)
+{
+    RequireWritable(original.size());
+    sqlite3_stmt* remove = DeleteStatement().Get();
+
+    TWriteTransaction transaction(db_, table_->name);
+    {
+        TStatementUse use(remove);
+        Bind(remove, 1, TValue::Integer(key));
+        int index = 2;
+        for (const TValue& value : original)
+            Bind(remove, index++, value);
+        Run(remove);
+        if (sqlite3_changes(db_.Db()) == 0)
+            throw EDatabaseError(kRowConflictMessage);
+    }
+    transaction.Commit();
+}
+
+} // namespace
+
+bool LooksLikeSqlite(std::string_view header)
+{
+    return header.size() >= sizeof kSqliteHeader && std::memcmp(header.data(), kSqliteHeader, sizeof kSqliteHeader) == 0;
+}
+
+std::unique_ptr<TStorageEngine> OpenSqliteStorage(const std::string& path)
+{
+    return std::make_unique<TSqliteStorage>(path);
+}

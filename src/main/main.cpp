@@ -1,0 +1,12 @@
+// The program's entry: initialise the application object, create the main
+// window, run until it is closed.
+
+#include "Application.h"
+#include "Unit1.h"
+
+int main(int argc, char** argv)
+{
+    Application()->Initialize(argc, argv);
+    Application()->CreateForm(Form1);
+    return Application()->Run();
+}

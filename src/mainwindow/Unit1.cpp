@@ -1,0 +1,208 @@
+#include "Unit1.h"
+
+#include "Exception.h"
+#include "Unit1Design.h"
+
+#include <map>
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : TForm(parent)
+{
+    ApplyDesign(Form1Design());
+}
+
+TForm1::~TForm1()
+{
+    // The controls go first (they unbind from the data source), then the
+    // data source, then the table.
+    delete DBDataGrid1;
+    delete DBNavigator1;
+    dataSource_.reset();
+    table_.reset();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::FormCreate(TObject* /*Sender*/)
+{
+    ADOTable1->SetActive(false);
+    ADOTable1->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\cars.mdb;Persist Security Info=False"));
+    ADOTable1->SetTableName(QStringLiteral("Cars"));
+    ADOTable1->SetActive(true);
+}
+
+void TForm1::CheckBox1Click(TObject* /*Sender*/)
+{
+    DBDataGrid1->Navigation().AdvanceOnEnter = CheckBox1->Checked();
+}
+
+void TForm1::CheckBox2Click(TObject* /*Sender*/)
+{
+    DBDataGrid1->Navigation().SetAdvanceInsert(CheckBox2->Checked());
+}
+
+void TForm1::CheckBox3Click(TObject* /*Sender*/)
+{
+    DBDataGrid1->SetOptions(CheckBox3->Checked() ? DBDataGrid1->Options() + goEditing
+                                                 : DBDataGrid1->Options() - goEditing);
+}
+
+void TForm1::CheckBox4Click(TObject* /*Sender*/)
+{
+    DBDataGrid1->Navigation().AllowInsertRow = CheckBox4->Checked();
+}
+
+void TForm1::CheckBox5Click(TObject* /*Sender*/)
+{
+    DBDataGrid1->Navigation().AllowDeleteRow = CheckBox5->Checked();
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/)
+{
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/)
+{
+}
+
+void TForm1::DBDataGrid1GetEditorType(TObject* /*Sender*/, int ACol, int /*ARow*/, TEditorType& AEditor)
+{
+    switch (ACol) {
+    case 3: case 4: case 5: AEditor = edPositiveNumeric; break;
+    case 6: AEditor = edSpinEdit; break;
+    case 8: AEditor = edComboEdit; break;
+    default: break;
+    }
+}
+
+void TForm1::DBDataGrid1GetEditorProp(TObject* /*Sender*/, int /*ACol*/, int /*ARow*/, TEditLink* /*AEditLink*/)
+{
+}
+
+// ---------------------------------------------------------------- design
+
+TNotifyEvent TForm1::NotifyHandler(const QString& name)
+{
+    static const std::map<QString, void (TForm1::*)(TObject*)> handlers = {
+        {QStringLiteral("FormCreate"), &TForm1::FormCreate},
+        {QStringLiteral("CheckBox1Click"), &TForm1::CheckBox1Click},
+        {QStringLiteral("CheckBox2Click"), &TForm1::CheckBox2Click},
+        {QStringLiteral("CheckBox3Click"), &TForm1::CheckBox3Click},
+        {QStringLiteral("CheckBox4Click"), &TForm1::CheckBox4Click},
+        {QStringLiteral("CheckBox5Click"), &TForm1::CheckBox5Click},
+        {QStringLiteral("Button1Click"), &TForm1::Button1Click},
+        {QStringLiteral("Button2Click"), &TForm1::Button2Click},
+    };
+    if (name.isEmpty())
+        return {};
+    const auto it = handlers.find(name);
+    if (it == handlers.end())
+        throw Exception(FormatMessage("Method '%s' not found", {name.toStdString()}));
+    return [this, method = it->second](TObject* sender) { (this->*method)(sender); };
+}
+
+TDataSource* TForm1::FindDataSource(const QString& name) const
+{
+    return name == Form1Design().dataSource.name ? DataSource1 : nullptr;
+}
+
+void TForm1::ApplyDesign(const TFormDesign& d)
+{
+    SetName(d.name);
+    SetCaption(d.caption);
+    // Left and Top are kept in the design but not applied: the window system
+    // chooses where the window first appears.
+    resize(d.clientWidth, d.clientHeight);
+    SetColor(d.color);
+    SetFont(d.font);
+
+    // Non-visual components first, so that references resolve.
+    table_ = std::make_unique<TADOTable>();
+    ADOTable1 = table_.get();
+    ADOTable1->SetConnectionString(d.table.connectionString);
+    ADOTable1->SetTableName(d.table.tableName);
+    ADOTable1->SetCursorType(d.table.cursorType);
+    dataSource_ = std::make_unique<TDataSource>();
+    DataSource1 = dataSource_.get();
+    DataSource1->SetDataSet(d.dataSource.dataSet == d.table.name ? ADOTable1 : nullptr);
+
+    const TGridDesign& g = d.grid;
+    DBDataGrid1 = new TDBDataGrid(this);
+    DBDataGrid1->SetName(g.name);
+    DBDataGrid1->SetBounds(g.bounds.left, g.bounds.top, g.bounds.width, g.bounds.height);
+    DBDataGrid1->SetTabOrder(g.tabOrder);
+    DBDataGrid1->SetFont(g.font);
+    DBDataGrid1->SetFixedFont(g.fixedFont);
+    DBDataGrid1->SetDrawingStyle(g.drawingStyle);
+    DBDataGrid1->SetSelectionTextColor(g.selectionTextColor);
+    DBDataGrid1->SetFloatFormat(g.floatFormat);
+    DBDataGrid1->SetDefaultColWidth(g.defaultColWidth);
+    DBDataGrid1->SetDefaultRowHeight(g.defaultRowHeight);
+    DBDataGrid1->SetColCount(g.colCount);
+    DBDataGrid1->SetRowCount(g.rowCount);
+    DBDataGrid1->SetFixedCols(g.fixedCols);
+    DBDataGrid1->SetFixedRows(g.fixedRows);
+    DBDataGrid1->SetFixedRowHeight(g.fixedRowHeight);
+    for (int col = 0; col < int(g.colWidths.size()); ++col)
+        DBDataGrid1->SetColWidths(col, g.colWidths[col]);
+    for (int row = 0; row < int(g.rowHeights.size()); ++row)
+        DBDataGrid1->SetRowHeights(row, g.rowHeights[row]);
+    DBDataGrid1->SetOptions(g.options);
+    DBDataGrid1->SetAutoCreateColumns(g.autoCreateColumns);
+    DBDataGrid1->SetAutoRemoveColumns(g.autoRemoveColumns);
+    DBDataGrid1->SetDataSetType(g.dataSetType);
+    DBDataGrid1->SetEditPostMode(g.editPostMode);
+    DBDataGrid1->SetShowBooleanFields(g.showBooleanFields);
+    DBDataGrid1->SetShowUnicode(g.showUnicode);
+    for (const TColumnDesign& c : g.columns) {
+        TDBGridColumnItem* item = DBDataGrid1->Columns().Add();
+        item->SetFieldName(c.fieldName);
+        item->SetWidth(c.width);
+        item->ReadOnly = c.readOnly;
+        item->Editor = c.editor;
+        item->CheckBoxField = c.checkBoxField;
+        item->Font = c.font;
+        item->HeaderFont = c.headerFont;
+        item->Color = c.color;
+    }
+    DBDataGrid1->SetDataSource(FindDataSource(g.dataSource));
+    if (g.onGetEditorType == QLatin1String("DBDataGrid1GetEditorType"))
+        DBDataGrid1->OnGetEditorType = [this](TObject* s, int c, int r, TEditorType& e) { DBDataGrid1GetEditorType(s, c, r, e); };
+    if (g.onGetEditorProp == QLatin1String("DBDataGrid1GetEditorProp"))
+        DBDataGrid1->OnGetEditorProp = [this](TObject* s, int c, int r, TEditLink* l) { DBDataGrid1GetEditorProp(s, c, r, l); };
+
+    const TNavigatorDesign& n = d.navigator;
+    DBNavigator1 = new TDBNavigator(this);
+    DBNavigator1->SetName(n.name);
+    DBNavigator1->SetBounds(n.bounds.left, n.bounds.top, n.bounds.width, n.bounds.height);
+    DBNavigator1->SetTabOrder(n.tabOrder);
+    DBNavigator1->SetDataSource(FindDataSource(n.dataSource));
+
+    TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
+    for (std::size_t i = 0; i < d.checkBoxes.size(); ++i) {
+        const TCheckBoxDesign& c = d.checkBoxes[i];
+        TCheckBox* box = new TCheckBox(this);
+        box->SetName(c.name);
+        box->SetBounds(c.bounds.left, c.bounds.top, c.bounds.width, c.bounds.height);
+        box->SetCaption(c.caption);
+        box->SetChecked(c.checked);  // before the handler is bound: it does not run
+        box->SetTabOrder(c.tabOrder);
+        box->OnClick = NotifyHandler(c.onClick);
+        *boxes[i] = box;
+    }
+    TButton** buttons[] = {&Button1, &Button2};
+    for (std::size_t i = 0; i < d.buttons.size(); ++i) {
+        const TButtonDesign& b = d.buttons[i];
+        TButton* button = new TButton(this);
+        button->SetName(b.name);
+        button->SetBounds(b.bounds.left, b.bounds.top, b.bounds.width, b.bounds.height);
+        button->SetCaption(b.caption);
+        button->SetTabOrder(b.tabOrder);
+        button->OnClick = NotifyHandler(b.onClick);
+        *buttons[i] = button;
+    }
+
+    ApplyTabOrder();
+    OnCreate = NotifyHandler(d.onCreate);
+}

@@ -1,0 +1,184 @@
+// The window as the user first sees it: its components, places, captions,
+// tab order, the opened table, and the failed open.
+
+#include "Application.h"
+#include "MessageBox.h"
+#include "SqliteFixture.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Creates the window in `folder` as the program does at start.
+std::unique_ptr<TForm1> CreateIn(const QString& folder)
+{
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(folder);
+    auto form = std::make_unique<TForm1>();
+    form->DoCreate();
+    QDir::setCurrent(old);
+    return form;
+}
+
+} // namespace
+
+class Form1Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Application()->Initialize(); }
+
+    void componentsStandWhereTheDesignPutsThem_data();
+    void componentsStandWhereTheDesignPutsThem();
+    void windowSettings();
+    void tabGoesThroughTheBoxesAndButtonsToTheGrid();
+    void opensTheCarsTableOfTheCurrentFolder();
+    void failedOpenShowsOneMessageAndTheStoredGrid_data();
+    void failedOpenShowsOneMessageAndTheStoredGrid();
+};
+
+void Form1Test::componentsStandWhereTheDesignPutsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("grid") << "DBDataGrid1" << QRect(8, 39, 737, 309) << "" << false;
+    QTest::newRow("navigator") << "DBNavigator1" << QRect(8, 8, 240, 25) << "" << false;
+    QTest::newRow("box1") << "CheckBox1" << QRect(777, 80, 105, 17) << "AdvanceOnEnter" << false;
+    QTest::newRow("box2") << "CheckBox2" << QRect(777, 112, 92, 17) << "AdvanceInsert" << false;
+    QTest::newRow("box3") << "CheckBox3" << QRect(777, 48, 99, 17) << "Allow Editing" << true;
+    QTest::newRow("box4") << "CheckBox4" << QRect(777, 144, 95, 17) << "AllowInsertRow" << false;
+    QTest::newRow("box5") << "CheckBox5" << QRect(777, 176, 97, 17) << "AllowDeleteRow" << false;
+    QTest::newRow("copy") << "Button1" << QRect(272, 8, 49, 25) << "Copy" << false;
+    QTest::newRow("paste") << "Button2" << QRect(320, 8, 49, 25) << "Paste" << false;
+}
+
+void Form1Test::componentsStandWhereTheDesignPutsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+    QFETCH(bool, checked);
+    TMessageCapture messages;
+    QTemporaryDir empty;
+    auto form = CreateIn(empty.path());
+    auto* control = form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), bounds);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        QCOMPARE(box->text(), caption);
+        QCOMPARE(box->isChecked(), checked);
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), caption);
+    }
+    // Resizing the window moves and sizes nothing.
+    form->resize(1200, 600);
+    QCOMPARE(control->geometry(), bounds);
+}
+
+void Form1Test::windowSettings()
+{
+    TMessageCapture messages;
+    QTemporaryDir empty;
+    auto form = CreateIn(empty.path());
+    QCOMPARE(form->windowTitle(), QStringLiteral("ADO Editing demo"));
+    QCOMPARE(form->size(), QSize(921, 356));
+    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form->ADOTable1->CursorType(), ctStatic);
+    QCOMPARE(form->DataSource1->DataSet(), form->ADOTable1);
+    QCOMPARE(form->DBDataGrid1->DataSource(), form->DataSource1);
+    QCOMPARE(form->DBNavigator1->DataSource(), form->DataSource1);
+    QCOMPARE(form->DBNavigator1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(form->DBDataGrid1->Options().Bits(), (1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 9 | 1u << 10 | 1u << 11));
+    QCOMPARE(form->DBDataGrid1->Font().name, QStringLiteral("Tahoma"));
+    QVERIFY(form->DBDataGrid1->FixedFont().bold);
+    // FormCreate pointed the table at the current folder's file.
+    QCOMPARE(form->ADOTable1->TableName(), QStringLiteral("Cars"));
+    QVERIFY(form->ADOTable1->ConnectionString().contains(QStringLiteral("Data Source=.\\cars.mdb")));
+}
+
+void Form1Test::tabGoesThroughTheBoxesAndButtonsToTheGrid()
+{
+    TMessageCapture messages;
+    QTemporaryDir empty;
+    auto form = CreateIn(empty.path());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->CheckBox1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->CheckBox1));
+    const QList<QWidget*> expected = {form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5,
+                                      form->Button1, form->Button2, form->DBDataGrid1};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void Form1Test::opensTheCarsTableOfTheCurrentFolder()
+{
+    TMessageCapture messages;
+    QTemporaryDir dir;
+    fixture::MakeCars(dir.filePath(QStringLiteral("cars.mdb")).toStdString());
+    auto form = CreateIn(dir.path());
+    QVERIFY2(messages.Requests().empty(), qPrintable(messages.Requests().empty() ? QString() : messages.Requests()[0].text));
+    QVERIFY(form->ADOTable1->Active());
+    QCOMPARE(form->ADOTable1->RecordCount(), 3);
+    TDBDataGrid* grid = form->DBDataGrid1;
+    QCOMPARE(grid->ColCount(), 4);
+    QCOMPARE(grid->RowCount(), 5);
+    QCOMPARE(grid->CellContent(1, 0).text, QStringLiteral("Country"));
+    QCOMPARE(grid->CellContent(2, 0).text, QStringLiteral("Price"));
+    QCOMPARE(grid->CellContent(3, 0).text, QStringLiteral("Type"));
+    QVERIFY(form->DBNavigator1->IsButtonEnabled(nbNext));
+    QVERIFY(!form->DBNavigator1->IsButtonEnabled(nbPrior));
+}
+
+void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid_data()
+{
+    QTest::addColumn<QString>("fileContent");  // empty: no file at all
+    QTest::addColumn<QString>("mustContain");
+    QTest::newRow("missing file") << "" << "cars.mdb";
+    QTest::newRow("not a database") << "Brand;Price\n" << "not a database";
+    QTest::newRow("no Cars table") << "sqlite:CREATE TABLE Trucks (ID INTEGER)" << "Cars";
+}
+
+void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid()
+{
+    QFETCH(QString, fileContent);
+    QFETCH(QString, mustContain);
+    TMessageCapture messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cars.mdb"));
+    if (fileContent.startsWith(QLatin1String("sqlite:"))) {
+        fixture::MakeDatabase(path.toStdString(), {fileContent.mid(7).toStdString()});
+    } else if (!fileContent.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileContent.toUtf8());
+    }
+    auto form = CreateIn(dir.path());
+    QCOMPARE(int(messages.Requests().size()), 1);
+    QVERIFY2(messages.Requests()[0].text.contains(mustContain), qPrintable(messages.Requests()[0].text));
+    QVERIFY(!form->ADOTable1->Active());
+    TDBDataGrid* grid = form->DBDataGrid1;
+    QCOMPARE(grid->ColCount(), 4);
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->CellContent(1, 0).text, QString());
+    QCOMPARE(grid->CellContent(1, 1).text, QStringLiteral("Country"));
+    QCOMPARE(grid->CellContent(2, 1).text, QStringLiteral("Price"));
+    QCOMPARE(grid->CellContent(3, 1).text, QStringLiteral("Type"));
+    for (int b = nbFirst; b <= nbRefresh; ++b)
+        QVERIFY2(!form->DBNavigator1->IsButtonEnabled(TNavigateBtn(b)), qPrintable(QString::number(b)));
+}
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"
