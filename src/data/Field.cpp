@@ -154,9 +154,12 @@ QString TField::DisplayTextOf(const TValue& value) const
 QString TField::EditTextOf(const TValue& value) const
 {
     // The edit text of a number carries every digit it has; for currency that
-    // means no padding to two decimals.
+    // means no padding to two decimals. (Whole amounts may be stored as
+    // integers.)
     if (type_ == ftCurrency && value.Kind() == TValueKind::Float)
         return FloatText(value.AsFloat());
+    if (type_ == ftCurrency && value.Kind() == TValueKind::Integer)
+        return NumberLocale().toString(value.AsInteger());
     return DisplayTextOf(value);
 }
 

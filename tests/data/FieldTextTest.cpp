@@ -23,6 +23,7 @@ TEST_F(FieldTextTest, DisplayTextPerTypeAndLocale)
         "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), M MEMO)",
         "INSERT INTO T VALUES (1234567, 1234.5, 12.5, 1, '2024-02-29', 'abc', 'memo')",
         "INSERT INTO T VALUES (NULL, 0.1, 1.2345, 0, NULL, '', NULL)",
+        "INSERT INTO T VALUES (-5, -2.5e-7, 38950, NULL, NULL, NULL, NULL)",  // a whole amount is stored as an integer
     });
     struct Case { QLocale locale; int record; const char* field; const char* display; const char* edit; };
     const Case cases[] = {
@@ -35,6 +36,10 @@ TEST_F(FieldTextTest, DisplayTextPerTypeAndLocale)
         {QLocale::c(), 0, "D", "2024-02-29", "2024-02-29"},
         {QLocale::c(), 1, "I", "", ""},
         {QLocale::c(), 1, "F", "0.1", "0.1"},
+        {QLocale::c(), 2, "C", "38950.00", "38950"},
+        {QLocale::c(), 2, "I", "-5", "-5"},
+        {QLocale::c(), 2, "F", "-2.5e-07", "-2.5e-07"},
+        {QLocale::c(), 2, "B", "", ""},
         {QLocale(QLocale::German, QLocale::Germany), 0, "I", "1234567", "1234567"},
         {QLocale(QLocale::German, QLocale::Germany), 0, "F", "1234,5", "1234,5"},
         {QLocale(QLocale::German, QLocale::Germany), 0, "C", "12,50", "12,5"},

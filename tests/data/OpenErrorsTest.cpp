@@ -4,12 +4,12 @@
 #include "TableFixture.h"
 
 #include "Exception.h"
+#include "FilePermissions.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -59,9 +59,10 @@ TEST_F(OpenErrorsTest, EachBadFileGivesAClearError)
 
 TEST_F(OpenErrorsTest, UnreadableFileNamesTheReason)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not stop reading";
     QFile::setPermissions(QString::fromStdString(path_), QFileDevice::WriteOwner);
+    TObeyFilePermissions obey;
+    if (!obey.Available() || CanRead(path_))
+        GTEST_SKIP() << "file permissions cannot stop this process from reading";
     TADOTable t;
     t.SetConnectionString(QStringLiteral("Data Source=") + QString::fromStdString(path_));
     t.SetTableName(QStringLiteral("Cars"));

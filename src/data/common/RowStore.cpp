@@ -36,13 +36,13 @@ struct TRowStore::Column {
         if (need > kBlockSize / 4) {
             // A large value gets a block of its own; the shared block being
             // filled stays the current one.
-            blocks.push_back(std::make_unique<char[]>(need));
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(need));
             blockSizes.push_back(need);
             Put(blocks.back().get(), value);
             return MakeRef(blocks.size() - 1, 0);
         }
         if (current == kNone || used + need > kBlockSize) {
-            blocks.push_back(std::make_unique<char[]>(kBlockSize));
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
             blockSizes.push_back(kBlockSize);
             current = blocks.size() - 1;
             used = 0;

@@ -2,11 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -88,53 +83,6 @@ std::vector<std::string> TOtherConnection::Dump(const std::string& table)
     }
     sqlite3_finalize(stmt);
     return rows;
-}
-
-namespace {
-bool SetEffectiveOverride(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    const unsigned bit = 1u << CAP_DAC_OVERRIDE;
-    if (on)
-        data[0].effective |= bit & data[0].permitted;
-    else
-        data[0].effective &= ~bit;
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
-
-bool HasEffectiveOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    return ::syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_DAC_OVERRIDE));
-}
-} // namespace
-
-TObeyFilePermissions::TObeyFilePermissions()
-{
-    if (!HasEffectiveOverride()) {
-        available_ = true;   // permission bits already count
-        return;
-    }
-    restore_ = available_ = SetEffectiveOverride(false);
-}
-
-TObeyFilePermissions::~TObeyFilePermissions()
-{
-    if (restore_)
-        SetEffectiveOverride(true);
-}
-
-bool CanWrite(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 std::string FileBytes(const std::string& path)

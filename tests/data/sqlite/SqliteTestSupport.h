@@ -3,6 +3,8 @@
 // connection that plays "another program" on the same file, and a way to
 // make permission bits count even when the tests run as root.
 
+#include "FilePermissions.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,28 +49,6 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
-
-// While it lives, the calling thread obeys file permission bits even when it
-// runs as root (the capability that lets root write any file is dropped
-// from the effective set and given back at the end). Available() is false
-// when that is not possible; the test then cannot make a file unwritable.
-class TObeyFilePermissions
-{
-public:
-    TObeyFilePermissions();
-    ~TObeyFilePermissions();
-    TObeyFilePermissions(const TObeyFilePermissions&) = delete;
-    TObeyFilePermissions& operator=(const TObeyFilePermissions&) = delete;
-
-    bool Available() const { return available_; }
-
-private:
-    bool available_ = false;
-    bool restore_ = false;
-};
-
-// True when the calling thread can open `path` for writing.
-bool CanWrite(const std::string& path);
 
 // The bytes of a file ("" when it cannot be read).
 std::string FileBytes(const std::string& path);
