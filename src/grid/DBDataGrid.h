@@ -1,0 +1,159 @@
+#pragma once
+// TDBDataGrid: the grid bound to a table through a data source.
+//
+// - Columns: its column definitions (Columns()) are set up from the table's
+//   fields when the table opens and closes (ColumnSetup.h).
+// - Rows: data row FixedRows + i shows record i (RowMap.h); the grid's
+//   current row is always the current record's row. Moving in the grid
+//   moves the table's current record, and the table's moves move the grid.
+//   Cells are read on demand, only for the rows in view.
+// - Fixed cells: header texts in row 0 while the table is active, in row 1
+//   while it is not; the record indicator in column 0 (CellDisplay.h).
+// - Editing (EditPostMode epCell): opening an editor puts the table into
+//   edit state (insert state on an empty table); leaving the cell writes the
+//   text into the field and posts (WriteBack.h); Esc cancels; check-box
+//   cells toggle and post at once; read-only cells open no editor.
+//
+// It learns of the table's changes through its data link: opening and
+// closing, moves, changed values, edit state, changed data, and the post's
+// request to write pending values (which writes an open editor's text, so
+// the navigator's Post stores it).
+
+#include "ColumnItem.h"
+#include "DataGrid.h"
+#include "RowMap.h"
+
+#include "DataSource.h"
+#include "Types.h"
+
+#include <functional>
+#include <memory>
+
+class TDBDataGrid : public TDataGrid
+{
+public:
+    explicit TDBDataGrid(QWidget* parent = nullptr);
+    ~TDBDataGrid() override;
+
+    TDataSource* DataSource() const;
+    // Binds the grid; an active table sets the columns up at once.
+    void SetDataSource(TDataSource* source);
+    TDBGridColumnCollection& Columns() { return columns_; }
+    const TDBGridColumnCollection& Columns() const { return columns_; }
+
+    // --- stored settings ---
+    bool AutoCreateColumns() const { return autoCreateColumns_; }
+    void SetAutoCreateColumns(bool value) { autoCreateColumns_ = value; }
+    bool AutoRemoveColumns() const { return autoRemoveColumns_; }
+    void SetAutoRemoveColumns(bool value) { autoRemoveColumns_ = value; }
+    // Boolean fields as check boxes.
+    bool ShowBooleanFields() const { return showBooleanFields_; }
+    void SetShowBooleanFields(bool value);
+    // False: large-object fields show "(MEMO)" or "(GRAPHIC)".
+    bool ShowMemoFields() const { return showMemoFields_; }
+    void SetShowMemoFields(bool value);
+    // The fixed row that carries the headers while the table is active.
+    int HeaderRow() const { return headerRow_; }
+    void SetHeaderRow(int row);
+    bool ShowDBIndicator() const { return showDBIndicator_; }
+    void SetShowDBIndicator(bool value);
+    // The grid always reads its rows on demand and never relies on record
+    // numbers; these keep the stored values.
+    bool PageMode() const { return pageMode_; }
+    void SetPageMode(bool value) { pageMode_ = value; }
+    TDataSetType DataSetType() const { return dataSetType_; }
+    void SetDataSetType(TDataSetType type) { dataSetType_ = type; }
+    bool DatasetTypeAuto() const { return datasetTypeAuto_; }
+    void SetDatasetTypeAuto(bool value) { datasetTypeAuto_ = value; }
+    // epCell posts each edited cell when it is left; epRow writes the field
+    // and leaves the post to the move off the record.
+    TEditPostMode EditPostMode() const { return editPostMode_; }
+    void SetEditPostMode(TEditPostMode mode) { editPostMode_ = mode; }
+    // Wide-string fields show their display text either way; pictures are
+    // never drawn; column widths never come from the fields.
+    bool ShowUnicode() const { return showUnicode_; }
+    void SetShowUnicode(bool value) { showUnicode_ = value; }
+    bool ShowPictureFields() const { return showPictureFields_; }
+    void SetShowPictureFields(bool value) { showPictureFields_ = value; }
+    bool UseDBFieldWidths() const { return useDBFieldWidths_; }
+    void SetUseDBFieldWidths(bool value) { useDBFieldWidths_ = value; }
+
+    // --- events (bound by the window) ---
+    // Raised before an editor opens on an editable cell; AEditor arrives
+    // holding the grid's choice and leaves holding the final one.
+    std::function<void(TObject* Sender, int ACol, int ARow, TEditorType& AEditor)> OnGetEditorType;
+    // Raised once the editor is in place, before the starting key is typed.
+    std::function<void(TObject* Sender, int ACol, int ARow, TEditLink* AEditLink)> OnGetEditorProp;
+
+    // --- what the grid shows ---
+    // The field column `col` shows, or null (no definition, no field name,
+    // the table lacks it, or the table is closed).
+    TField* FieldOfColumn(int col) const;
+    // The record row `row` shows, or -1.
+    int RecordOfRow(int row) const;
+    // The indicator drawn in column 0 of `row`.
+    TIndicatorShape IndicatorAt(int row) const;
+    TCellContent CellContent(int col, int row) const override;
+
+    void SetColWidths(int col, int width) override;
+
+protected:
+    TCellStyle DataCellStyle(int col) const override;
+    TCellStyle HeaderCellStyle(int col) const override;
+    void PaintFixedCellExtras(QPainter& painter, int col, int row, const QRect& rect) override;
+    bool IsCheckBoxCell(int col, int row) const override;
+    TEditorType EditorKindFor(int col, int row) override;
+    bool BeginCellEdit(int col, int row) override;
+    QString EditTextOf(int col, int row) const override;
+    int EditMaxLength(int col, int row) const override;
+    void CellEditorOpened(int col, int row) override;
+    void WriteCellEdit(TEditSession& session) override;
+    void CancelCellEdit() override;
+    void EscapeWithoutEditor() override;
+    void ToggleCheckBoxCell(int col, int row) override;
+    void MoveCurrentCell(TGridCoord target, bool extend) override;
+    void MoveRows(int delta, bool extend) override;
+    void UpKey(bool extend) override;
+    void TabPastEnd() override;
+    void ColumnMoved(int from, int to) override;
+
+private:
+    class TGridDataLink;
+    friend class TGridDataLink;
+
+    TDataLink& Link() const;
+    TDataSet* ActiveDataSet() const;
+    const TDBGridColumnItem* ItemOf(int col) const;
+    bool CanModifyCell(int col) const;
+    void SetUpColumns();
+    void RecountRows();
+    void SyncCurrentRow();
+    void MoveToRecordRow(int row, bool extend);
+
+    // Data link notifications.
+    void LinkActiveChanged();
+    void LinkScrolled();
+    void LinkRecordChanged();
+    void LinkEditingChanged();
+    void LinkDataSetChanged();
+    void LinkUpdateData();
+
+    std::unique_ptr<TGridDataLink> link_;
+    TDBGridColumnCollection columns_;
+    TRowMap rows_;
+    bool autoCreateColumns_ = true;
+    bool autoRemoveColumns_ = true;
+    bool showBooleanFields_ = true;
+    bool showMemoFields_ = false;
+    bool showDBIndicator_ = true;
+    bool pageMode_ = true;
+    TDataSetType dataSetType_ = dtNonSequenced;
+    bool datasetTypeAuto_ = true;
+    TEditPostMode editPostMode_ = epCell;
+    bool showUnicode_ = false;
+    bool showPictureFields_ = false;
+    bool useDBFieldWidths_ = false;
+    bool extendNextSync_ = false;
+    bool wasActive_ = false;
+    int headerRow_ = 0;
+};

@@ -1,0 +1,288 @@
+#pragma once
+// TDataGrid: the grid widget. A string grid of ColCount x RowCount cells
+// with fixed rows at the top and fixed columns at the left, a current cell
+// and a selected block, an in-place editor, grid lines and column moving.
+//
+// The behaviour lives in plain classes that this widget drives: the layout
+// and hit-testing (TGridLayout), the selection (TGridSelection), the key
+// decisions (DecideKey) and the edit session (TEditSession). The widget
+// paints the cells in view and forwards Qt's events. Every event override
+// runs inside Guarded(), so an error reaches the default error handler and
+// never crosses Qt's event loop.
+//
+// The data-bound grid (TDBDataGrid) overrides the protected hooks to show
+// records and to write edits into the table.
+
+#include "CellDisplay.h"
+#include "EditSession.h"
+#include "FloatingFooter.h"
+#include "GridLayout.h"
+#include "GridSelection.h"
+#include "GridTypes.h"
+#include "InplaceEditor.h"
+#include "Navigation.h"
+
+#include "Colors.h"
+#include "Fonts.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// How one cell is drawn.
+struct TCellStyle {
+    QFont font;
+    QColor text;
+    QColor background;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+class TDataGrid : public QAbstractScrollArea
+{
+public:
+    explicit TDataGrid(QWidget* parent = nullptr);
+    ~TDataGrid() override;
+
+    // --- identity and placement (stored design) ---
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+    void SetBounds(int left, int top, int width, int height);
+    int TabOrder() const;
+    void SetTabOrder(int order);
+
+    // --- dimensions ---
+    int ColCount() const { return int(colWidths_.size()); }
+    // New columns are DefaultColWidth wide; the current cell stays inside.
+    void SetColCount(int count);
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int count);
+    int FixedRows() const { return int(fixedRowHeights_.size()); }
+    void SetFixedRows(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+    // REQUIRES: 0 <= col < ColCount().
+    int ColWidths(int col) const { return colWidths_[col]; }
+    virtual void SetColWidths(int col, int width);
+    // Fixed rows have a height each; every other row shares one height, so
+    // setting the height of a data row sets that shared height.
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int height);
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int width) { defaultColWidth_ = width; }
+    int DefaultRowHeight() const { return rowHeight_; }
+    void SetDefaultRowHeight(int height);
+    // Sets the height of every fixed row.
+    void SetFixedRowHeight(int height);
+
+    // --- settings ---
+    TGridOptions Options() const { return options_; }
+    // A value equal to the current one changes nothing; otherwise stored
+    // and repainted.
+    void SetOptions(TGridOptions options);
+    TNavigation& Navigation() { return navigation_; }
+    TFloatingFooter& FloatingFooter() { return footer_; }
+
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    const TFont& FixedFont() const { return fixedFont_; }
+    void SetFixedFont(const TFont& font);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(TColor color);
+    TColor SelectionColor() const { return selectionColor_; }
+    void SetSelectionColor(TColor color);
+    TColor SelectionTextColor() const { return selectionTextColor_; }
+    void SetSelectionTextColor(TColor color);
+    TGridDrawingStyle DrawingStyle() const { return drawingStyle_; }
+    void SetDrawingStyle(TGridDrawingStyle style) { drawingStyle_ = style; }
+    TVAlignment VAlignment() const { return vAlignment_; }
+    void SetVAlignment(TVAlignment alignment);
+    // The format of numbers the grid writes itself (footer results).
+    const QString& FloatFormat() const { return floatFormat_; }
+    void SetFloatFormat(const QString& format) { floatFormat_ = format; }
+    // While ActiveCellShow is on, the current cell's text is drawn in
+    // ActiveCellFont.
+    bool ActiveCellShow() const { return activeCellShow_; }
+    void SetActiveCellShow(bool show);
+    const TFont& ActiveCellFont() const { return activeCellFont_; }
+    void SetActiveCellFont(const TFont& font);
+    TEditorType DefaultEditor() const { return defaultEditor_; }
+    void SetDefaultEditor(TEditorType kind) { defaultEditor_ = kind; }
+
+    // --- cells ---
+    // Text put into a cell; empty for a cell never set.
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+
+    // --- current cell, selection, scrolling ---
+    int Col() const { return selection_.Current().col; }
+    int Row() const { return selection_.Current().row; }
+    // Makes (col, row) the current cell as a click does: an open edit ends
+    // first, and the data-bound grid moves the table's current record.
+    void FocusCell(int col, int row, bool extend = false);
+    TGridRect Selection() const { return selection_.Rect(); }
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return leftCol_; }
+    void SetLeftCol(int col);
+    // The layout of the cells as they stand now (viewport coordinates).
+    TGridLayout Layout() const;
+    // The cell's rectangle in viewport coordinates; empty when out of view.
+    QRect CellRect(int col, int row) const { return Layout().CellRect(col, row); }
+
+    // --- editing ---
+    // True while an in-place editor is open.
+    bool EditorMode() const { return session_.IsOpen(); }
+    TInplaceEditor* InplaceEditor() const { return editor_.get(); }
+    // Opens the editor on the current cell as Enter does (a non-empty
+    // `startText` is typed into it as the key that opened it). Returns true
+    // when an editor is open afterwards. Errors propagate.
+    bool ShowEditor(const QString& startText = QString());
+    // Ends an open edit as a loss of focus does: the text is kept and
+    // written. The window calls this before it closes; hiding the grid does
+    // it too. Errors of the write go where the write sends them.
+    void EndEditing();
+
+    // Takes column `from` out and inserts it at `to`, with its width, its
+    // cells and (in the data-bound grid) its definition; the current cell
+    // stays on the moved column. Fixed columns do not move.
+    void MoveColumn(int from, int to);
+
+    // What the cell shows: its text, or a check box.
+    virtual TCellContent CellContent(int col, int row) const;
+
+protected:
+    // --- hooks for the data-bound grid ---
+    virtual TCellStyle DataCellStyle(int col) const;
+    virtual TCellStyle HeaderCellStyle(int col) const;
+    // Draws what a fixed cell shows besides its text (the record indicator).
+    virtual void PaintFixedCellExtras(QPainter& painter, int col, int row, const QRect& rect);
+    // True when the cell shows a check box.
+    virtual bool IsCheckBoxCell(int col, int row) const;
+    // The editor kind for the cell, asked just before an editor opens;
+    // edNone when the cell cannot be edited.
+    virtual TEditorType EditorKindFor(int col, int row);
+    // Prepares the source of the cell for editing (the table's edit state);
+    // false stops the edit.
+    virtual bool BeginCellEdit(int col, int row);
+    virtual QString EditTextOf(int col, int row) const;
+    virtual int EditMaxLength(int col, int row) const;
+    // The editor is in place (the window may adjust it now).
+    virtual void CellEditorOpened(int col, int row);
+    // The edit of `session` ends with its text kept: write it.
+    virtual void WriteCellEdit(TEditSession& session);
+    // Esc in an open editor, after the editor got its old text back.
+    virtual void CancelCellEdit();
+    // Esc with no editor open.
+    virtual void EscapeWithoutEditor();
+    // Space or a click on a check box cell.
+    virtual void ToggleCheckBoxCell(int col, int row);
+    // Makes `target` the current cell; the data-bound grid moves the
+    // record and takes the row from the table.
+    virtual void MoveCurrentCell(TGridCoord target, bool extend);
+    // Up and Down by `delta` rows (Page Up/Down, wheel, arrows).
+    virtual void MoveRows(int delta, bool extend);
+    // The Up key (an open edit has not ended yet).
+    virtual void UpKey(bool extend);
+    // Tab on the last cell of the last row.
+    virtual void TabPastEnd();
+    // The definition of column `from` moved to `to` (cells and widths have
+    // moved already).
+    virtual void ColumnMoved(int from, int to);
+
+    // --- for subclasses ---
+    void SetCurrentCell(TGridCoord cell, bool extend);
+    void ScrollToCurrent();
+    void UpdateScrollBars();
+    void InvalidateCell(int col, int row);
+    void InvalidateRow(int row);
+    void InvalidateGrid() { viewport()->update(); }
+    // Closes the editor without writing (the table left edit state).
+    void CloseEditor();
+    // Ends an open edit; with `keep` its text is written (WriteCellEdit).
+    void EndEdit(bool keep);
+    TEditSession& Session() { return session_; }
+    const TEditSession& Session() const { return session_; }
+    // True while an edit is being ended (its write may notify back).
+    bool EndingEdit() const { return endingEdit_; }
+    void SetRowCountQuietly(int count) { rowCount_ = count < 1 ? 1 : count; }
+    void ClearCells();
+    int FooterRow() const;
+
+    // --- Qt events ---
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void PaintView();
+    void PaintCell(QPainter& painter, const TGridLayout& layout, int col, int row,
+                   std::vector<std::optional<TCellStyle>>& styles);
+    void PaintCheckBox(QPainter& painter, const QRect& rect, bool checked, Qt::Alignment alignment);
+    void PaintGridLines(QPainter& painter, const QRect& rect, bool fixed);
+    // Carries out the key's action; false when the key is not the grid's.
+    bool HandleKey(QKeyEvent* event, bool fromEditor);
+    void CancelEdit();
+    void PlaceEditor();
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void MoveCells(int from, int to);
+    void ClampCurrentCell();
+    int FirstDataCol() const { return fixedCols_ < ColCount() ? fixedCols_ : ColCount() - 1; }
+
+    std::vector<int> colWidths_;
+    std::vector<int> fixedRowHeights_;
+    int fixedCols_ = 1;
+    int rowCount_ = 5;
+    int rowHeight_ = 22;
+    int defaultColWidth_ = 64;
+    TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
+    TNavigation navigation_;
+    TFloatingFooter footer_;
+    TFont font_;
+    TFont fixedFont_;
+    TColor color_ = clWindow;
+    TColor fixedColor_ = clBtnFace;
+    TColor selectionColor_ = clHighlight;
+    TColor selectionTextColor_ = clHighlightText;
+    TGridDrawingStyle drawingStyle_ = gdsClassic;
+    TVAlignment vAlignment_ = vtaTop;
+    QString floatFormat_ = QStringLiteral("%.2f");
+    TEditorType defaultEditor_ = edNormal;
+    bool activeCellShow_ = false;
+    TFont activeCellFont_;
+    QHash<quint64, QString> cells_;
+
+    TGridSelection selection_;
+    int topRow_ = 2;
+    int leftCol_ = 1;
+
+    TEditSession session_;
+    std::unique_ptr<TInplaceEditor> editor_;
+    bool endingEdit_ = false;
+    bool updatingScrollBars_ = false;
+    QMetaObject::Connection focusConnection_;
+
+    // Mouse: a range being dragged, or a column being moved by its header.
+    enum class TDrag { None, Range, Column };
+    TDrag drag_ = TDrag::None;
+    int dragColumn_ = -1;
+    int dropColumn_ = -1;
+};

@@ -1,0 +1,212 @@
+// TDataGrid: the in-place editor's life, and the string grid's own answers
+// to the hooks that the data-bound grid overrides.
+//
+// An edit opens on the current cell when EditorKindFor gives a kind other
+// than edNone and BeginCellEdit agrees; the editor is created for that kind,
+// loaded with the cell's edit text, placed over the cell, announced
+// (CellEditorOpened), and then takes the key that opened it. It ends with
+// its text kept (Enter, leaving the cell, the focus going to another
+// control, the grid being hidden) or dropped (Esc); the session's flag
+// keeps notifications sent back by the write from closing it twice.
+
+#include "DataGrid.h"
+
+#include "Application.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace {
+
+// Sets a flag for the life of the scope, also when an error leaves it.
+struct TFlagScope {
+    bool& flag;
+    explicit TFlagScope(bool& f) : flag(f) { flag = true; }
+    ~TFlagScope() { flag = false; }
+};
+
+} // namespace
+
+bool TDataGrid::ShowEditor(const QString& startText)
+{
+    if (session_.IsOpen())
+        return true;
+    const TGridCoord cell = selection_.Current();
+    const TEditorType kind = EditorKindFor(cell.col, cell.row);
+    if (kind == edNone || !BeginCellEdit(cell.col, cell.row))
+        return false;
+    // BeginCellEdit may have moved the row (a new record in an empty table
+    // stands in the first data row): take the current cell again.
+    const TGridCoord at = selection_.Current();
+    editor_ = CreateInplaceEditor(kind, viewport());
+    editor_->Widget()->installEventFilter(this);
+    const TCellStyle style = DataCellStyle(at.col);
+    editor_->SetAppearance(style.font, style.text, style.background, style.alignment);
+    const QString text = EditTextOf(at.col, at.row);
+    session_.Open(at, text);
+    editor_->Load(text, EditMaxLength(at.col, at.row));
+    editor_->OnTextChanged = [this](const QString& t) { session_.SetText(t); };
+    PlaceEditor();
+    CellEditorOpened(at.col, at.row);
+    if (editor_ && !startText.isEmpty())
+        editor_->TypeStartingText(startText);
+    return session_.IsOpen();
+}
+
+void TDataGrid::PlaceEditor()
+{
+    if (!editor_ || !session_.IsOpen())
+        return;
+    const QRect rect = CellRect(session_.Cell().col, session_.Cell().row);
+    QWidget* widget = editor_->Widget();
+    if (rect.isEmpty()) {
+        widget->hide();
+        return;
+    }
+    // Inside the grid lines of the cell.
+    const QRect inner = rect.adjusted(0, 0, -1, -1);
+    if (!widget->isVisible()) {
+        editor_->Place(inner);
+    } else {
+        widget->setGeometry(inner);
+    }
+}
+
+void TDataGrid::CloseEditor()
+{
+    if (!editor_ && !session_.IsOpen())
+        return;
+    const bool hadFocus = editor_ && editor_->Widget()->hasFocus();
+    session_.Close();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    std::unique_ptr<TInplaceEditor> editor = std::move(editor_);
+    if (editor)
+        editor->Widget()->removeEventFilter(this);
+    editor.reset();
+    InvalidateGrid();
+}
+
+void TDataGrid::EndEdit(bool keep)
+{
+    if (!session_.IsOpen() || endingEdit_)
+        return;
+    TFlagScope ending(endingEdit_);
+    if (editor_)
+        session_.SetText(editor_->Text());
+    if (keep)
+        WriteCellEdit(session_);
+    CloseEditor();
+}
+
+void TDataGrid::EndEditing()
+{
+    EndEdit(true);
+}
+
+void TDataGrid::CancelEdit()
+{
+    if (!session_.IsOpen())
+        return;
+    if (editor_)
+        editor_->Restore(session_.OriginalText());
+    session_.SetText(session_.OriginalText());
+    TFlagScope ending(endingEdit_);
+    CancelCellEdit();
+    CloseEditor();
+}
+
+void TDataGrid::OnFocusChanged(QWidget* old, QWidget* now)
+{
+    // The edit ends when the focus leaves the grid and its editor for
+    // another control of the program (not when the window loses activation).
+    if (!session_.IsOpen() || endingEdit_ || !editor_ || !now)
+        return;
+    if (old != editor_->Widget() && old != this)
+        return;
+    if (now == this || now == editor_->Widget() || isAncestorOf(now))
+        return;
+    EndEdit(true);
+}
+
+void TDataGrid::hideEvent(QHideEvent* event)
+{
+    Guarded([&] { EndEdit(true); });
+    QAbstractScrollArea::hideEvent(event);
+}
+
+// ---------------------------------------------------------------- base behaviour (string grid)
+
+TCellContent TDataGrid::CellContent(int col, int row) const
+{
+    TCellContent content;
+    content.text = Cells(col, row);
+    return content;
+}
+
+TCellStyle TDataGrid::DataCellStyle(int) const
+{
+    return {MakeFont(font_), ColorToQColor(font_.color), ColorToQColor(color_), Qt::AlignLeft};
+}
+
+TCellStyle TDataGrid::HeaderCellStyle(int) const
+{
+    return {MakeFont(fixedFont_), ColorToQColor(fixedFont_.color), ColorToQColor(fixedColor_), Qt::AlignLeft};
+}
+
+void TDataGrid::PaintFixedCellExtras(QPainter&, int, int, const QRect&) {}
+
+bool TDataGrid::IsCheckBoxCell(int, int) const { return false; }
+
+TEditorType TDataGrid::EditorKindFor(int col, int row)
+{
+    const TGridLayout layout = Layout();
+    if (!options_.Contains(goEditing) || options_.Contains(goRowSelect) || col < fixedCols_ ||
+        row < layout.FirstDataRow() || row > layout.LastDataRow())
+        return edNone;
+    return defaultEditor_;
+}
+
+bool TDataGrid::BeginCellEdit(int, int) { return true; }
+
+QString TDataGrid::EditTextOf(int col, int row) const { return Cells(col, row); }
+
+int TDataGrid::EditMaxLength(int, int) const { return 0; }
+
+void TDataGrid::CellEditorOpened(int, int) {}
+
+void TDataGrid::WriteCellEdit(TEditSession& session)
+{
+    SetCells(session.Cell().col, session.Cell().row, session.Text());
+    session.MarkWritten();
+}
+
+void TDataGrid::CancelCellEdit() {}
+
+void TDataGrid::EscapeWithoutEditor() {}
+
+void TDataGrid::ToggleCheckBoxCell(int, int) {}
+
+void TDataGrid::MoveCurrentCell(TGridCoord target, bool extend)
+{
+    const TGridLayout layout = Layout();
+    target.col = std::clamp(target.col, FirstDataCol(), ColCount() - 1);
+    target.row = std::clamp(target.row, layout.FirstDataRow(), std::max(layout.LastDataRow(), layout.FirstDataRow()));
+    SetCurrentCell(target, extend);
+}
+
+void TDataGrid::MoveRows(int delta, bool extend)
+{
+    MoveCurrentCell({Col(), Row() + delta}, extend);
+}
+
+void TDataGrid::UpKey(bool extend)
+{
+    EndEdit(true);
+    MoveRows(-1, extend);
+}
+
+void TDataGrid::TabPastEnd() {}
+
+void TDataGrid::ColumnMoved(int, int) {}

@@ -1,0 +1,216 @@
+// Keys, the mouse and the wheel. Key presses on the grid and on its open
+// editor go through DecideKey; the action is carried out here. A click on a
+// data cell ends an open edit, makes the cell current (Shift extends the
+// block) and toggles a check box cell; dragging over cells selects a block;
+// dragging a header cell moves its column. The wheel ends an edit and moves
+// one row per notch.
+
+#include "DataGrid.h"
+
+#include "Application.h"
+#include "GridKeys.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+void TDataGrid::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = true;
+    Guarded([&] { handled = HandleKey(event, false); });
+    if (!handled)
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (editor_ && watched == editor_->Widget() && event->type() == QEvent::KeyPress) {
+        bool handled = true;
+        Guarded([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), true); });
+        return handled;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool TDataGrid::focusNextPrevChild(bool next)
+{
+    // With goTabs, Tab and Shift+Tab move between cells instead of leaving.
+    if (options_.Contains(goTabs))
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
+{
+    (void)fromEditor;
+    TKeyContext context;
+    context.editorOpen = session_.IsOpen();
+    context.checkBoxCell = IsCheckBoxCell(Col(), Row());
+    context.tabs = options_.Contains(goTabs);
+    context.rangeSelect = options_.Contains(goRangeSelect);
+    const TKeyDecision decision = DecideKey(event->key(), event->modifiers(), event->text(), context);
+    const TGridLayout layout = Layout();
+    const int lastCol = ColCount() - 1;
+
+    switch (decision.action) {
+    case TKeyAction::None:
+        return false;
+    case TKeyAction::Consumed:
+        return true;
+    case TKeyAction::MoveUp:
+        UpKey(decision.extend);
+        return true;
+    case TKeyAction::MoveDown:
+    case TKeyAction::PageUp:
+    case TKeyAction::PageDown:
+    case TKeyAction::FirstRecord:
+    case TKeyAction::LastRecord: {
+        EndEdit(true);
+        int delta = 0;
+        switch (decision.action) {
+        case TKeyAction::MoveDown: delta = 1; break;
+        case TKeyAction::PageUp: delta = -layout.FullyVisibleRows(); break;
+        case TKeyAction::PageDown: delta = layout.FullyVisibleRows(); break;
+        case TKeyAction::FirstRecord: delta = layout.FirstDataRow() - Row(); break;
+        default: delta = layout.LastDataRow() - Row(); break;
+        }
+        if (delta != 0)
+            MoveRows(delta, decision.extend);
+        return true;
+    }
+    case TKeyAction::MoveLeft:
+        MoveCurrentCell({std::max(Col() - 1, FirstDataCol()), Row()}, decision.extend);
+        return true;
+    case TKeyAction::MoveRight:
+        MoveCurrentCell({std::min(Col() + 1, lastCol), Row()}, decision.extend);
+        return true;
+    case TKeyAction::FirstColumn:
+        MoveCurrentCell({FirstDataCol(), Row()}, decision.extend);
+        return true;
+    case TKeyAction::LastColumn:
+        MoveCurrentCell({lastCol, Row()}, decision.extend);
+        return true;
+    case TKeyAction::NextCell:
+        EndEdit(true);
+        if (Col() < lastCol)
+            MoveCurrentCell({Col() + 1, Row()}, false);
+        else if (Row() < layout.LastDataRow())
+            MoveCurrentCell({FirstDataCol(), Row() + 1}, false);
+        else
+            TabPastEnd();
+        return true;
+    case TKeyAction::PriorCell:
+        EndEdit(true);
+        if (Col() > FirstDataCol())
+            MoveCurrentCell({Col() - 1, Row()}, false);
+        else if (Row() > layout.FirstDataRow())
+            MoveCurrentCell({lastCol, Row() - 1}, false);
+        return true;
+    case TKeyAction::OpenEditor:
+        ShowEditor();
+        return true;
+    case TKeyAction::OpenEditorWithText:
+        ShowEditor(decision.text);
+        return true;
+    case TKeyAction::CloseEditor:
+        EndEdit(true);
+        return true;
+    case TKeyAction::Escape:
+        if (session_.IsOpen())
+            CancelEdit();
+        else
+            EscapeWithoutEditor();
+        return true;
+    case TKeyAction::ToggleCheckBox:
+        ToggleCheckBoxCell(Col(), Row());
+        return true;
+    }
+    return false;
+}
+
+void TDataGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    Guarded([&] {
+        setFocus(Qt::MouseFocusReason);
+        const TGridLayout layout = Layout();
+        const TGridCoord cell = layout.CellAt(event->position().toPoint());
+        if (cell.col < 0 || cell.row < 0)
+            return;
+        if (cell.row < layout.FixedRows() && cell.col >= fixedCols_ && options_.Contains(goColMoving)) {
+            EndEdit(true);
+            drag_ = TDrag::Column;
+            dragColumn_ = dropColumn_ = cell.col;
+            return;
+        }
+        if (cell.row < layout.FirstDataRow() || cell.row > layout.LastDataRow())
+            return;
+        EndEdit(true);
+        if (cell.col < fixedCols_) {
+            // The indicator column: the row becomes current, the column stays.
+            MoveCurrentCell({Col(), cell.row}, false);
+            return;
+        }
+        const bool extend = (event->modifiers() & Qt::ShiftModifier) && options_.Contains(goRangeSelect);
+        MoveCurrentCell(cell, extend);
+        if (options_.Contains(goRangeSelect))
+            drag_ = TDrag::Range;
+        if (!extend && Col() == cell.col && IsCheckBoxCell(Col(), Row()))
+            ToggleCheckBoxCell(Col(), Row());
+    });
+}
+
+void TDataGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        const TGridLayout layout = Layout();
+        const QPoint pos = event->position().toPoint();
+        if (drag_ == TDrag::Column) {
+            int col = layout.ColumnAt(std::clamp(pos.x(), 0, viewport()->width() - 1));
+            if (col < 0)
+                col = layout.LastVisibleCol();
+            dropColumn_ = std::max(col, fixedCols_);
+            InvalidateGrid();
+        } else if (drag_ == TDrag::Range) {
+            const int y = std::clamp(pos.y(), layout.DataAreaTop(), layout.DataAreaBottom() - 1);
+            int row = layout.RowAt(y);
+            if (row < 0)
+                row = layout.LastVisibleRow();
+            int col = layout.ColumnAt(std::clamp(pos.x(), 0, viewport()->width() - 1));
+            if (col < 0)
+                col = layout.LastVisibleCol();
+            col = std::max(col, fixedCols_);
+            if (!(TGridCoord{col, row} == selection_.Current()))
+                MoveCurrentCell({col, row}, true);
+        }
+    });
+}
+
+void TDataGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        if (drag_ == TDrag::Column && dropColumn_ >= 0 && dropColumn_ != dragColumn_)
+            MoveColumn(dragColumn_, dropColumn_);
+        drag_ = TDrag::None;
+        dragColumn_ = dropColumn_ = -1;
+        InvalidateGrid();
+    });
+    (void)event;
+}
+
+void TDataGrid::wheelEvent(QWheelEvent* event)
+{
+    Guarded([&] {
+        const int notches = event->angleDelta().y() / 120;
+        if (notches == 0)
+            return;
+        EndEdit(true);
+        MoveRows(-notches, false);
+    });
+    event->accept();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Key decisions: what a key press on the grid means, given whether a cell
+// editor is open and what kind of cell is current. A plain function, so the
+// table of keys is tested without a widget; the widget carries the action
+// out.
+
+#include <QString>
+#include <Qt>
+
+struct TKeyContext {
+    bool editorOpen = false;
+    bool checkBoxCell = false;   // the current cell shows a check box
+    bool tabs = true;            // goTabs: Tab moves between cells
+    bool rangeSelect = true;     // goRangeSelect: Shift+arrows extend the block
+};
+
+enum class TKeyAction {
+    None,                // not the grid's: the editor or the widget takes it
+    Consumed,            // used up, nothing happens
+    MoveUp, MoveDown, MoveLeft, MoveRight,
+    PageUp, PageDown,
+    FirstColumn, LastColumn,
+    FirstRecord, LastRecord,
+    NextCell, PriorCell, // Tab and Shift+Tab
+    OpenEditor,          // Enter with no editor open
+    OpenEditorWithText,  // a character (or Backspace) that starts an edit
+    CloseEditor,         // Enter in an open editor: keep the value
+    Escape,              // Esc, with or without an open editor
+    ToggleCheckBox,      // Space on a check box cell
+};
+
+struct TKeyDecision {
+    TKeyAction action = TKeyAction::None;
+    bool extend = false; // moves that grow the selected block
+    QString text;        // OpenEditorWithText: the starting character (\b for Backspace)
+    bool operator==(const TKeyDecision&) const = default;
+};
+
+// `text` is what the key types (empty for keys such as the arrows).
+TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& text, const TKeyContext& context);

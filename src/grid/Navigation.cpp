@@ -1,0 +1,10 @@
+#include "Navigation.h"
+
+void TNavigation::SetAdvanceInsert(bool value)
+{
+    if (value == advanceInsert_)
+        return;
+    advanceInsert_ = value;
+    if (OnAdvanceInsertChanged)
+        OnAdvanceInsertChanged();
+}

@@ -1,0 +1,104 @@
+// Write-back of a cell edit, in this order:
+//   1. nothing unless the table is in edit or insert state (Esc may have
+//      cancelled it while the editor was open);
+//   2. the pending text is written as the field's text, so the data layer
+//      converts it in the user's locale; a refusal is swallowed and the field
+//      keeps its old value;
+//   3. the record is posted; when step 2 was refused and the user had
+//      changed the text, the text is first written once more with the
+//      locale's thousands separators removed (numeric fields), so "1,234.5"
+//      is stored as 1234.5;
+//   4. a failed post cancels all pending changes of the record, so a new
+//      record that was never stored disappears. A text the field's own
+//      conversion refuses stays silent; an error of the database (a
+//      constraint, a locked file, a full disk, a row another program
+//      changed) goes to the error report before the cancel, and after a
+//      conflict the records are read again.
+
+#include "WriteBack.h"
+
+#include "Exception.h"
+#include "StorageEngine.h"
+
+QString WithoutThousandsSeparators(const QString& text, const QLocale& locale)
+{
+    QString result = text;
+    const QString separator = locale.groupSeparator();
+    if (!separator.isEmpty())
+        result.remove(separator);
+    return result;
+}
+
+void WritePendingText(TEditSession& session, TField& field)
+{
+    if (!session.NeedsWrite())
+        return;
+    const QString text =
+        IsNumericType(field.DataType()) ? WithoutThousandsSeparators(session.Text()) : session.Text();
+    field.SetText(text);
+    session.MarkWritten();
+}
+
+namespace {
+
+bool IsConflict(const std::exception& error)
+{
+    return std::string(error.what()).find(kRowConflictMessage) != std::string::npos;
+}
+
+} // namespace
+
+TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& session, const TErrorReport& report)
+{
+    TDataSet* dataSet = link.DataSet();
+    if (!dataSet || !link.Editing())
+        return TCellPostOutcome::NotWritten;
+    if (!session.Changed() && dataSet->State() == dsInsert && !dataSet->Modified())
+        return TCellPostOutcome::Unchanged;
+
+    if (session.NeedsWrite()) {
+        try {
+            field.SetText(session.Text());
+            session.MarkWritten();
+        } catch (const Exception&) {
+            // Refused for now: the post below tries once more.
+        }
+    }
+    try {
+        WritePendingText(session, field);
+        dataSet->Post();
+        return TCellPostOutcome::Posted;
+    } catch (const EConvertError&) {
+        dataSet->Cancel();
+        return TCellPostOutcome::Refused;
+    } catch (const std::exception& error) {
+        const bool conflict = IsConflict(error);
+        if (report)
+            report(error);
+        dataSet->Cancel();
+        if (conflict) {
+            try {
+                dataSet->Refresh();
+            } catch (const std::exception& refreshError) {
+                if (report)
+                    report(refreshError);
+            }
+        }
+        return TCellPostOutcome::Failed;
+    }
+}
+
+bool ToggleCheckBox(TDataLink& link, TField& field, const TDBGridColumnItem& item, bool post)
+{
+    if (!link.Edit())
+        return false;
+    if (field.DataType() == ftBoolean)
+        field.SetAsBoolean(!field.AsBoolean());
+    else if (field.DisplayText().compare(item.CheckTrue, Qt::CaseInsensitive) == 0)
+        field.SetText(item.CheckFalse);
+    else
+        field.SetText(item.CheckTrue);
+    if (post)
+        link.DataSet()->Post();
+    return true;
+}

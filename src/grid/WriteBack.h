@@ -1,0 +1,58 @@
+#pragma once
+// Write-back: how an edited cell's text and a toggled check box reach the
+// table. Plain functions over a data link and a field; the grid calls them
+// and tests call them directly.
+
+#include "ColumnItem.h"
+#include "DataSource.h"
+#include "EditSession.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// `text` without the thousands separators of `locale`.
+QString WithoutThousandsSeparators(const QString& text, const QLocale& locale = QLocale());
+
+// The write that a post asks for (the data link's UpdateData): when the
+// session's pending text has not reached the field, writes it, with the
+// locale's thousands separators removed for numeric fields, and marks it
+// written. Throws what TField::SetText throws (EConvertError for a refused
+// text); the session then still needs the write.
+void WritePendingText(TEditSession& session, TField& field);
+
+enum class TCellPostOutcome {
+    NotWritten,  // the table was not in edit or insert state (Esc had cancelled)
+    Unchanged,   // an untouched new record: left for the table to drop
+    Posted,      // the value reached the field and the record was stored
+    Refused,     // the field refused the text even without separators: cancelled
+    Failed,      // the database refused the record: reported, then cancelled
+};
+
+// Receives an error that must reach the user (the default error handler).
+using TErrorReport = std::function<void(const std::exception&)>;
+
+// Leaving an edited cell of `field` (edit post mode epCell):
+// - nothing when the table is not in edit or insert state;
+// - an unchanged text on a new record that holds nothing yet writes
+//   nothing and leaves the record to be dropped when the user moves on;
+// - otherwise the text is written as the field's text (a refusal is
+//   swallowed) and the record posted; the post writes the text once more
+//   without thousands separators when it had been refused
+//   (WritePendingText, through UpdateData);
+// - a post refused by the field's conversion cancels the record's changes
+//   silently; a post refused by the database is reported through `report`
+//   first, then cancelled, and after a conflict with another writer the
+//   records are read again so the row shows what the file now holds.
+TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& session, const TErrorReport& report);
+
+// Toggles a check-box cell: puts the record into edit state through the
+// link's data source (automatic editing), then a boolean field takes the
+// opposite value, and any other field takes CheckFalse when its text equals
+// CheckTrue (letter case aside) and CheckTrue otherwise; with `post` the
+// record is posted at once. Returns false, changing nothing, when the
+// record cannot be put into edit state. Errors propagate; a failed post
+// leaves the record in edit state.
+bool ToggleCheckBox(TDataLink& link, TField& field, const TDBGridColumnItem& item, bool post);

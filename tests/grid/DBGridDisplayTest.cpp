@@ -1,0 +1,453 @@
+// The data-bound grid over SQLite tables: column set-up at open and close,
+// headers, display rules, the record indicator, rows and records both ways,
+// scrolling, range selection, column moves and the failed open.
+
+#include "GridFixture.h"
+
+#include "Exception.h"
+#include "StoredColumns.h"
+#include "SqliteFixture.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <set>
+
+using gridtest::CarsTable;
+using gridtest::TableWith;
+using gridtest::TGridFixture;
+
+namespace {
+
+std::vector<std::string> ManyCars(int count)
+{
+    std::vector<std::string> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back(std::to_string(i) + ", 'B" + std::to_string(i) + "', 'C', " + std::to_string(i * 10) + ", 'N', 1, ''");
+    return CarsTable(rows);
+}
+
+QStringList ColumnFields(TDBDataGrid& grid)
+{
+    QStringList names;
+    for (int c = 0; c < grid.Columns().Count(); ++c)
+        names << grid.Columns()[c]->FieldName();
+    return names;
+}
+
+} // namespace
+
+class DBGridDisplayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnSetUp_data();
+    void columnSetUp();
+    void closeAndReopen_data();
+    void closeAndReopen();
+    void headersWhileActiveAndInactive();
+    void displayRules_data();
+    void displayRules();
+    void largeObjectsAndBooleans();
+    void indicatorShapes();
+    void indicatorIsDrawnInItsShape();
+    void rowCounts();
+    void navigatorMovesTheGrid();
+    void clickMovesTheTable();
+    void scrollingKeepsTheCurrentRowVisible();
+    void rangeSelectionByDragging();
+    void movingAColumn();
+    void focusedCellIsPaintedSelected();
+    void bindingBeforeTheDesignKeepsTheColumns();
+    void failedOpen_data();
+    void failedOpen();
+};
+
+// ---------------------------------------------------------------- column set-up
+
+void DBGridDisplayTest::columnSetUp_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QStringList>("fields");   // per grid column, column 0 first
+    QTest::addColumn<QString>("headers");      // row 0, columns 1 and up
+    QTest::addColumn<QList<int>>("widths");
+
+    QTest::newRow("three fields and ten others")
+        << "ID INTEGER PRIMARY KEY, Brand TEXT, Model TEXT, Country TEXT, Price CURRENCY, Type TEXT, "
+           "HP INTEGER, Cyl INTEGER, Year INTEGER, Notes MEMO, Color TEXT, Doors INTEGER, Weight REAL"
+        << QStringList{"", "Country", "Price", "Type"} << "Country|Price|Type" << QList<int>{64, 150, 64, 64};
+    QTest::newRow("COUNTRY in capitals")
+        << "COUNTRY TEXT, Price REAL, Type TEXT, Brand TEXT"
+        << QStringList{"", "Country", "Price", "Type"} << "COUNTRY|Price|Type" << QList<int>{64, 150, 64, 64};
+    QTest::newRow("no Type")
+        << "ID INTEGER PRIMARY KEY, Brand TEXT, Country TEXT, Price REAL, Year INTEGER"
+        << QStringList{"", "Country", "Price", "Country", "Price", "Year"} << "Country|Price|Country|Price|Year"
+        << QList<int>{64, 150, 64, 64, 64, 64};
+    QTest::newRow("none of the three")
+        << "ID INTEGER PRIMARY KEY, Brand TEXT, Model TEXT"
+        << QStringList{"", "ID", "Brand", "Model"} << "ID|Brand|Model" << QList<int>{64, 150, 64, 64};
+}
+
+void DBGridDisplayTest::columnSetUp()
+{
+    QFETCH(QString, columns);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, headers);
+    QFETCH(QList<int>, widths);
+    TGridFixture f(TableWith(columns.toStdString()));
+    TDBDataGrid& grid = f.Grid();
+    QCOMPARE(grid.ColCount(), int(fields.size()));
+    QCOMPARE(ColumnFields(grid), fields);
+    QCOMPARE(f.Headers(0), headers);
+    QCOMPARE(f.Headers(1), QString(headers.count('|'), QLatin1Char('|')));  // row 1 empty
+    for (int c = 0; c < grid.ColCount(); ++c)
+        QCOMPARE(grid.ColWidths(c), widths[c]);
+    QCOMPARE(grid.Row(), 2);
+}
+
+void DBGridDisplayTest::closeAndReopen_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("colsAfterClose");
+    QTest::addColumn<QString>("row1AfterClose");
+    QTest::addColumn<int>("colsAfterReopen");
+
+    QTest::newRow("stored columns") << "Country TEXT, Price REAL, Type TEXT, ID INTEGER" << "'x', 1, 'y', 4" << 4
+                                    << "Country|Price|Type" << 4;
+    QTest::newRow("none of the three") << "A TEXT, B TEXT, C TEXT" << "'x', 'b', 'c'" << 2 << "" << 4;
+}
+
+void DBGridDisplayTest::closeAndReopen()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, row);
+    QFETCH(int, colsAfterClose);
+    QFETCH(QString, row1AfterClose);
+    QFETCH(int, colsAfterReopen);
+    TGridFixture f(TableWith(columns.toStdString(), {row.toStdString()}));
+    f.Grid().FocusCell(f.Grid().ColCount() - 1, 2);
+    f.Table().Close();
+    QCOMPARE(f.Grid().ColCount(), colsAfterClose);
+    QCOMPARE(f.Grid().RowCount(), 3);
+    QCOMPARE(f.Grid().Col(), 1);
+    QCOMPARE(f.Grid().Row(), 2);
+    QCOMPARE(f.Headers(1), row1AfterClose);
+    QCOMPARE(f.Shown(1, 2), QString());
+    f.Table().Open();
+    QCOMPARE(f.Grid().ColCount(), colsAfterReopen);
+    QCOMPARE(f.Shown(1, 2), QStringLiteral("x"));
+}
+
+void DBGridDisplayTest::headersWhileActiveAndInactive()
+{
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, 'Y', 150, 'fast'"}), false);
+    QCOMPARE(f.Headers(0), QStringLiteral("||"));
+    QCOMPARE(f.Headers(1), QStringLiteral("Country|Price|Type"));
+    f.Grid().Columns()[2]->Header = QStringLiteral("Cost");
+    f.Table().Open();
+    QCOMPARE(f.Headers(0), QStringLiteral("Country|Cost|Type"));
+    QCOMPARE(f.Headers(1), QStringLiteral("||"));
+    QCOMPARE(f.Shown(0, 0), QString());
+    QCOMPARE(f.Shown(0, 2), QString());  // no row numbers
+}
+
+// ---------------------------------------------------------------- display rules
+
+void DBGridDisplayTest::displayRules_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Y") << "'Y'" << "[x]";
+    QTest::newRow("lower-case y") << "'y'" << "[x]";
+    QTest::newRow("Yes") << "'Yes'" << "[ ]";
+    QTest::newRow("N") << "'N'" << "[ ]";
+    QTest::newRow("empty") << "''" << "[ ]";
+    QTest::newRow("null") << "NULL" << "[ ]";
+}
+
+void DBGridDisplayTest::displayRules()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, shown);
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, " + type.toStdString() + ", 150, 'fast'"}));
+    QCOMPARE(f.Shown(3, 2), shown);
+    QCOMPARE(f.Shown(1, 2), QStringLiteral("Germany"));
+    QCOMPARE(f.Shown(2, 2), QStringLiteral("30000.00"));
+}
+
+void DBGridDisplayTest::largeObjectsAndBooleans()
+{
+    // Automatic columns (no "Type"): memo, picture, boolean and number fields.
+    TGridFixture f(TableWith("Country TEXT, Price REAL, HP INTEGER, Notes MEMO, Photo IMAGE, Sold BOOLEAN, Empty TEXT",
+                             {"'Italy', 1.5, 250, 'long text', x'89504e47', 1, NULL",
+                              "'USA', NULL, NULL, NULL, NULL, 0, ''"}));
+    TDBDataGrid& grid = f.Grid();
+    QCOMPARE(ColumnFields(grid), (QStringList{"", "Country", "Price", "HP", "Notes", "Photo", "Sold", "Empty"}));
+    QCOMPARE(f.Shown(4, 2), QStringLiteral("(MEMO)"));
+    QCOMPARE(f.Shown(4, 3), QStringLiteral("(MEMO)"));      // whatever the content
+    QCOMPARE(f.Shown(5, 2), QStringLiteral("(GRAPHIC)"));
+    QCOMPARE(f.Shown(6, 2), QStringLiteral("[x]"));
+    QCOMPARE(f.Shown(6, 3), QStringLiteral("[ ]"));
+    QCOMPARE(f.Shown(2, 2), QLocale().toString(1.5));
+    QCOMPARE(f.Shown(2, 3), QString());
+    QCOMPARE(f.Shown(3, 2), QStringLiteral("250"));
+    QCOMPARE(f.Shown(7, 3), QString());
+    // Automatic number columns take the field's alignment; stored ones stay left.
+    QCOMPARE(grid.Columns()[3]->Alignment, taRightJustify);
+    QCOMPARE(grid.Columns()[2]->Alignment, taLeftJustify);
+    grid.SetShowMemoFields(true);
+    QCOMPARE(f.Shown(4, 2), QStringLiteral("long text"));
+    grid.SetShowBooleanFields(false);
+    QCOMPARE(f.Shown(6, 2), QStringLiteral("True"));
+}
+
+// ---------------------------------------------------------------- indicator
+
+void DBGridDisplayTest::indicatorShapes()
+{
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, 'Y', 150, ''", "2, 'Fiat', 'Italy', 12000, 'N', 70, ''"}));
+    TDBDataGrid& grid = f.Grid();
+    f.Table().Next();
+    QCOMPARE(grid.IndicatorAt(3), TIndicatorShape::Triangle);
+    QCOMPARE(grid.IndicatorAt(2), TIndicatorShape::None);
+    f.Table().Edit();
+    QCOMPARE(grid.IndicatorAt(3), TIndicatorShape::IBeam);
+    f.Table().Cancel();
+    f.Table().Insert();
+    QCOMPARE(grid.Row(), 3);  // inserted before the current record
+    QCOMPARE(grid.IndicatorAt(3), TIndicatorShape::Asterisk);
+    QCOMPARE(grid.IndicatorAt(4), TIndicatorShape::None);
+    f.Table().Cancel();
+    f.Table().Close();
+    QCOMPARE(grid.IndicatorAt(2), TIndicatorShape::None);
+}
+
+void DBGridDisplayTest::indicatorIsDrawnInItsShape()
+{
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, 'Y', 150, ''"}));
+    TDBDataGrid& grid = f.Grid();
+    const QRect cell = grid.CellRect(0, 2);
+    // The top-left 16 x 16 pixels of the current row's indicator cell.
+    auto mark = [&] { return grid.viewport()->grab(cell).toImage().copy(0, 0, 16, 16); };
+    auto blackPixels = [](const QImage& image) {
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                black += image.pixelColor(x, y) == QColor(Qt::black);
+        return black;
+    };
+    std::vector<QImage> shapes;
+    shapes.push_back(mark());
+    f.Table().Edit();
+    shapes.push_back(mark());
+    f.Table().Cancel();
+    f.Table().Insert();
+    shapes.push_back(mark());
+    for (const QImage& shape : shapes)
+        QVERIFY(blackPixels(shape) > 0);
+    QCOMPARE(blackPixels(grid.viewport()->grab(grid.CellRect(0, 3)).toImage()), 0);  // not current
+    QVERIFY(shapes[0] != shapes[1]);
+    QVERIFY(shapes[1] != shapes[2]);
+    QVERIFY(shapes[0] != shapes[2]);
+}
+
+// ---------------------------------------------------------------- rows and records
+
+void DBGridDisplayTest::rowCounts()
+{
+    TGridFixture empty(CarsTable({}));
+    QCOMPARE(empty.Grid().RowCount(), 3);
+    empty.Grid().FloatingFooter().SetVisible(true);
+    QCOMPARE(empty.Grid().RowCount(), 4);
+
+    TGridFixture f(ManyCars(3));
+    QCOMPARE(f.Grid().RowCount(), 5);
+    f.Grid().FloatingFooter().SetVisible(true);
+    QCOMPARE(f.Grid().RowCount(), 6);
+    f.Table().Append();
+    QCOMPARE(f.Grid().RowCount(), 7);
+    QCOMPARE(f.Grid().Row(), 5);
+    f.Table().Cancel();
+    QCOMPARE(f.Grid().RowCount(), 6);
+    fixture::Execute(f.Path(), "DELETE FROM Cars WHERE ID = 3");
+    f.Table().Refresh();
+    QCOMPARE(f.Grid().RowCount(), 5);
+    f.Table().Delete();
+    QCOMPARE(f.Grid().RowCount(), 4);
+}
+
+void DBGridDisplayTest::navigatorMovesTheGrid()
+{
+    TGridFixture f(ManyCars(5));
+    TDBDataGrid& grid = f.Grid();
+    QCOMPARE(grid.Row(), 2);
+    f.Table().Next();
+    QCOMPARE(grid.Row(), 3);
+    f.Table().Last();
+    QCOMPARE(grid.Row(), 6);
+    QCOMPARE(f.Shown(1, grid.Row()), QStringLiteral("C"));
+    QCOMPARE(grid.RecordOfRow(grid.Row()), f.Table().RecordIndex());
+    f.Table().First();
+    QCOMPARE(grid.Row(), 2);
+}
+
+void DBGridDisplayTest::clickMovesTheTable()
+{
+    TGridFixture f(ManyCars(5));
+    f.Click(1, 4);  // the read-only Country column
+    QCOMPARE(f.Table().RecordIndex(), 2);
+    QCOMPARE(f.Grid().Row(), 4);
+    QCOMPARE(f.Grid().Col(), 1);
+    QVERIFY(!f.Grid().EditorMode());
+    f.Click(2, 3);
+    QCOMPARE(f.Table().RecordIndex(), 1);
+    QCOMPARE(f.Table().FieldByName("Brand")->AsString(), QStringLiteral("B2"));
+    f.Click(0, 6);  // the indicator column: the record moves, the column stays
+    QCOMPARE(f.Table().RecordIndex(), 4);
+    QCOMPARE(f.Grid().Col(), 2);
+    f.Click(2, 1);  // a header cell moves nothing
+    QCOMPARE(f.Table().RecordIndex(), 4);
+}
+
+void DBGridDisplayTest::scrollingKeepsTheCurrentRowVisible()
+{
+    TGridFixture f(ManyCars(200));
+    TDBDataGrid& grid = f.Grid();
+    const TGridLayout before = grid.Layout();
+    QVERIFY(before.FullyVisibleRows() < 200);
+    f.Table().Last();
+    QCOMPARE(grid.Row(), 201);
+    const QRect rect = grid.CellRect(1, 201);
+    QVERIFY(!rect.isEmpty());
+    QVERIFY(rect.bottom() < grid.Layout().DataAreaBottom());
+    QCOMPARE(f.Shown(2, 201), QStringLiteral("2000.00"));
+    f.Table().MoveBy(-100);
+    QVERIFY(!grid.CellRect(1, 101).isEmpty());
+    // The footer never hides the current row.
+    grid.FloatingFooter().SetVisible(true);
+    f.Table().Last();
+    QVERIFY(grid.CellRect(1, 201).bottom() < grid.Layout().DataAreaBottom());
+    f.Table().First();
+    QCOMPARE(grid.TopRow(), 2);
+}
+
+void DBGridDisplayTest::rangeSelectionByDragging()
+{
+    TGridFixture f(ManyCars(5));
+    TDBDataGrid& grid = f.Grid();
+    QWidget* viewport = grid.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grid.CellRect(2, 4).center());
+    QTest::mouseMove(viewport, grid.CellRect(2, 3).center());
+    QTest::mouseMove(viewport, grid.CellRect(1, 2).center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grid.CellRect(1, 2).center());
+    QCOMPARE(grid.Selection(), (TGridRect{1, 2, 2, 4}));
+    QCOMPARE(f.Table().RecordIndex(), 0);  // the current row is the current record's
+    QCOMPARE(grid.Row(), 2);
+    // Shift+click extends the block from the same anchor.
+    f.Click(3, 5, Qt::ShiftModifier);
+    QCOMPARE(grid.Selection(), (TGridRect{2, 4, 3, 5}));
+    QCOMPARE(f.Table().FieldByName("Type")->AsString(), QStringLiteral("N"));  // no toggle on Shift+click
+}
+
+void DBGridDisplayTest::movingAColumn()
+{
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, 'Y', 150, ''"}));
+    TDBDataGrid& grid = f.Grid();
+    grid.SetColWidths(2, 80);
+    f.Click(2, 2);
+    QCOMPARE(grid.Col(), 2);
+    QWidget* viewport = grid.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grid.CellRect(2, 0).center());
+    QTest::mouseMove(viewport, grid.CellRect(3, 0).center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grid.CellRect(3, 0).center());
+    QCOMPARE(ColumnFields(grid), (QStringList{"", "Country", "Type", "Price"}));
+    QCOMPARE(f.Headers(0), QStringLiteral("Country|Type|Price"));
+    QCOMPARE(grid.ColWidths(3), 80);
+    QCOMPARE(grid.ColWidths(2), 64);
+    QCOMPARE(grid.Columns()[3]->Editor, edPositiveFloat);
+    QVERIFY(grid.Columns()[2]->CheckBoxField);
+    QCOMPARE(f.Shown(2, 2), QStringLiteral("[x]"));          // the check boxes moved along
+    QCOMPARE(f.Shown(3, 2), QStringLiteral("30000.00"));
+    QCOMPARE(grid.Col(), 3);                                 // the current cell stays on "Price"
+    // Column 0 stays in place; a drop on it is a drop on column 1.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grid.CellRect(3, 0).center());
+    QTest::mouseMove(viewport, grid.CellRect(0, 0).center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grid.CellRect(0, 0).center());
+    QCOMPARE(ColumnFields(grid), (QStringList{"", "Price", "Country", "Type"}));
+}
+
+void DBGridDisplayTest::focusedCellIsPaintedSelected()
+{
+    TGridFixture f(CarsTable({"1, 'Audi', 'Germany', 30000, 'Y', 150, ''", "2, 'Fiat', 'Italy', 1, 'N', 70, ''"}));
+    TDBDataGrid& grid = f.Grid();
+    grid.SetSelectionColor(clRed);
+    f.Click(1, 3);
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect focused = grid.CellRect(1, 3);
+    const QRect other = grid.CellRect(1, 2);
+    QCOMPARE(image.pixelColor(focused.right() - 3, focused.bottom() - 3), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(other.right() - 3, other.bottom() - 3), QColor(Qt::white));
+    grid.SetOptions(grid.Options() - goDrawFocusSelected);
+    const QImage plain = grid.viewport()->grab().toImage();
+    QVERIFY(plain.pixelColor(focused.right() - 3, focused.bottom() - 3) != QColor(Qt::red));
+}
+
+// ---------------------------------------------------------------- failed open
+
+void DBGridDisplayTest::bindingBeforeTheDesignKeepsTheColumns()
+{
+    TADOTable table;
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDBDataGrid grid;
+    grid.SetColCount(4);
+    grid.SetFixedRows(2);
+    grid.SetDataSource(&source);  // a closed table: no column set-up
+    gridtest::AddStoredColumns(grid.Columns());
+    QCOMPARE(grid.ColCount(), 4);
+    QCOMPARE(grid.Columns().Count(), 4);
+    QCOMPARE(grid.CellContent(2, 1).text, QStringLiteral("Price"));
+}
+
+void DBGridDisplayTest::failedOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("no Cars table") << "notable";
+}
+
+void DBGridDisplayTest::failedOpen()
+{
+    QFETCH(QString, how);
+    TGridFixture f(how == "notable" ? std::vector<std::string>{"CREATE TABLE Other (A TEXT)"} : CarsTable({}), false);
+    if (how == "missing") {
+        QFile::remove(QString::fromStdString(f.Path()));
+    } else if (how == "garbage") {
+        QFile file(QString::fromStdString(f.Path()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is not a database file at all, just text");
+    }
+    bool failed = false;
+    try {
+        f.Table().Open();
+    } catch (const Exception& error) {
+        failed = true;
+        QVERIFY(!QString::fromStdString(error.Message()).isEmpty());
+    }
+    QVERIFY(failed);
+    TDBDataGrid& grid = f.Grid();
+    QCOMPARE(grid.ColCount(), 4);
+    QCOMPARE(grid.RowCount(), 3);
+    QCOMPARE(f.Headers(0), QStringLiteral("||"));
+    QCOMPARE(f.Headers(1), QStringLiteral("Country|Price|Type"));
+    QCOMPARE(f.Shown(1, 2), QString());
+    QCOMPARE(f.Shown(3, 2), QString());
+    QCOMPARE(grid.IndicatorAt(2), TIndicatorShape::None);
+    QVERIFY(!grid.ShowEditor());
+}
+
+QTEST_MAIN(DBGridDisplayTest)
+#include "DBGridDisplayTest.moc"
