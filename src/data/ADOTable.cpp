@@ -88,6 +88,11 @@ void TADOTable::InternalDelete(std::int64_t key, const std::vector<TValue>& orig
     engine_->Delete(key, original);
 }
 
+bool TADOTable::InternalReadRecord(std::int64_t key, std::vector<TValue>& values)
+{
+    return engine_->ReadRow(key, values);
+}
+
 void TADOTable::InternalRefresh()
 {
     engine_->ReadAll(Records());

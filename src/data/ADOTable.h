@@ -52,6 +52,7 @@ protected:
                                        const std::vector<TValue>& current) override;
     void InternalDelete(std::int64_t key, const std::vector<TValue>& original) override;
     void InternalRefresh() override;
+    bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) override;
 
 private:
     QString connectionString_;

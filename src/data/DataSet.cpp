@@ -377,6 +377,30 @@ void TDataSet::Refresh()
     Notify(Event::DataSetChanged);
 }
 
+void TDataSet::RefreshRecord()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (current_ < 0)
+        return;
+    std::vector<TValue> values;
+    bool found;
+    try {
+        found = InternalReadRecord(records_.Key(current_), values);
+    } catch (const EDatabaseError&) {
+        Refresh();
+        return;
+    }
+    if (found) {
+        records_.SetRow(current_, values);
+    } else {
+        records_.EraseRow(current_);
+        recordIds_.erase(recordIds_.begin() + current_);
+        current_ = std::min(current_, int(records_.RowCount()) - 1);
+    }
+    Notify(Event::DataSetChanged);
+}
+
 // ---------------------------------------------------------------- controls
 
 void TDataSet::DisableControls()

@@ -127,6 +127,11 @@ public:
     // Reads every record again; the current record stays on the same record
     // when it still exists.
     void Refresh();
+    // Reads the current record again (in browse state); a record that is gone
+    // from the file is dropped. Storage that cannot read a single record
+    // reads every record again, as Refresh does.
+    // Notifications: CheckBrowseMode, DataSetChanged.
+    void RefreshRecord();
     // Leaves edit or insert state: posts when Modified(), cancels otherwise.
     void CheckBrowseMode();
     // Asks the bound controls to write their pending values into the fields.
@@ -159,6 +164,9 @@ protected:
     virtual void InternalDelete(std::int64_t key, const std::vector<TValue>& original) = 0;
     // Reads every record again into Records().
     virtual void InternalRefresh() = 0;
+    // Reads the record `key` again; returns false when it is gone. Throws
+    // EDatabaseError when the storage cannot read single records.
+    virtual bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) = 0;
 
     TField& AddField(const QString& name, TFieldType type, int size);
     TRowStore& Records() { return records_; }

@@ -43,7 +43,7 @@ namespace {
 
 bool IsConflict(const std::exception& error)
 {
-    return std::string(error.what()).find(kRowConflictMessage) != std::string::npos;
+    return dynamic_cast<const EUpdateConflict*>(&error) != nullptr;
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& sess
         dataSet->Cancel();
         if (conflict) {
             try {
-                dataSet->Refresh();
+                dataSet->RefreshRecord();
             } catch (const std::exception& refreshError) {
                 if (report)
                     report(refreshError);

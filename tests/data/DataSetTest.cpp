@@ -234,7 +234,7 @@ TEST_F(TableTest, ConflictWithAnotherProgramWritesNothing)
                 t->Post();
             }
             ADD_FAILURE() << "no conflict reported";
-        } catch (const EDatabaseError& e) {
+        } catch (const EUpdateConflict& e) {
             EXPECT_EQ(e.Message(), kRowConflictMessage);
         }
         EXPECT_EQ(fixture::Query(path_, "SELECT * FROM Cars"), before);
@@ -251,6 +251,21 @@ TEST_F(TableTest, RefreshRereadsAndKeepsTheCurrentRecord)
     t->Refresh();
     EXPECT_EQ(t->RecordCount(), 4);
     EXPECT_EQ(Brand(*t), "Ford GT");
+}
+
+TEST_F(TableTest, RefreshRecordRereadsOnlyTheCurrentRecord)
+{
+    auto t = Open();
+    t->Next();  // Fiat
+    fixture::Execute(path_, "UPDATE Cars SET Brand='Fiat 500' WHERE ID=2");
+    fixture::Execute(path_, "UPDATE Cars SET Brand='Audi A4' WHERE ID=1");
+    t->RefreshRecord();
+    EXPECT_EQ(Brand(*t), "Fiat 500");
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Brand"))->DisplayTextAt(0).toStdString(), "Audi");  // not re-read
+    fixture::Execute(path_, "DELETE FROM Cars WHERE ID=2");
+    t->RefreshRecord();
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(Brand(*t), "Ford");
 }
 
 TEST_F(TableTest, NotificationsComeInOrder)

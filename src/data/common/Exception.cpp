@@ -1,5 +1,10 @@
 #include "Exception.h"
 
+EUpdateConflict::EUpdateConflict()
+    : EDatabaseError("Row cannot be located for updating. Some values may have been changed since it was last read.")
+{
+}
+
 std::string FormatMessage(const std::string& pattern, std::initializer_list<std::string> args)
 {
     std::string out;

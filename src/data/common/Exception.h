@@ -20,6 +20,14 @@ public:
     using Exception::Exception;
 };
 
+// Raised by an update or delete whose row another program changed or
+// deleted since it was read (optimistic locking).
+class EUpdateConflict : public EDatabaseError
+{
+public:
+    EUpdateConflict();
+};
+
 // Raised when a field cannot take a text (a number field given letters).
 class EConvertError : public Exception
 {

@@ -10,6 +10,7 @@
 // - A read-only engine refuses every write with an EDatabaseError whose text
 //   says the file is open read-only.
 
+#include "Exception.h"
 #include "FieldType.h"
 #include "RowStore.h"
 #include "Value.h"
@@ -57,15 +58,25 @@ public:
 
     // Changes the row `key` from `original` (the values read) to `current`.
     // Only if the stored row still holds `original` (optimistic locking);
-    // otherwise throws EDatabaseError with kRowConflictMessage and writes
-    // nothing. Returns the row as stored.
+    // otherwise throws EUpdateConflict (its text is kRowConflictMessage) and
+    // writes nothing. Returns the row as stored.
     virtual std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
                                        const std::vector<TValue>& current) = 0;
 
     // Deletes the row `key` if it still holds `original`; otherwise throws
-    // EDatabaseError with kRowConflictMessage.
+    // EUpdateConflict.
     virtual void Delete(std::int64_t key, const std::vector<TValue>& original) = 0;
+
+    // Reads the row `key` as the file holds it now into `values`; returns
+    // false when the row is gone. Engines that cannot find a single row
+    // throw EDatabaseError (the default); callers then read every row again.
+    virtual bool ReadRow(std::int64_t key, std::vector<TValue>& values);
 };
+
+inline bool TStorageEngine::ReadRow(std::int64_t, std::vector<TValue>&)
+{
+    throw EDatabaseError("This storage cannot read a single row.");
+}
 
 inline constexpr const char* kRowConflictMessage =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";

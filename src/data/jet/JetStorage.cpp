@@ -134,7 +134,8 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
         info.name = c.name;
         info.type = type.type;
         info.size = type.size;
-        info.autoIncrement = type.type == ftAutoInc;
+        // AutoNumber: a long counter, or a GUID the file makes up on insert.
+        info.autoIncrement = c.IsAutoLong() || c.IsAutoGuid();
         info.required = c.type == kJetBool; // yes/no columns hold no NULL
         schema.columns.push_back(std::move(info));
     }

@@ -12,7 +12,7 @@
 // what the file holds. Update and Delete find the row by its row id *and*
 // compare every column with the value read ("c" IS ? COLLATE BINARY, so NULLs
 // and letter case compare exactly); when no row matches, another program has
-// changed or deleted it, and the write is refused with kRowConflictMessage.
+// changed or deleted it, and the write is refused with EUpdateConflict.
 // The row id alias (the auto-increment column) is never changed by Update:
 // the caller keeps finding the row by it.
 //
@@ -61,6 +61,7 @@ public:
     std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
                                const std::vector<TValue>& current) override;
     void Delete(std::int64_t key, const std::vector<TValue>& original) override;
+    bool ReadRow(std::int64_t key, std::vector<TValue>& values) override;
 
 private:
     const TSqliteTable& Table() const;
@@ -73,8 +74,8 @@ private:
     void Bind(sqlite3_stmt* stmt, int index, const TValue& value) const;
     // Runs a cached write statement to its end; throws on failure.
     void Run(sqlite3_stmt* stmt) const;
-    // The stored row `key`; throws kRowConflictMessage when it is gone.
-    std::vector<TValue> ReadRow(std::int64_t key);
+    // The stored row `key`; throws EUpdateConflict when it is gone.
+    std::vector<TValue> StoredRow(std::int64_t key);
     TSqliteStatement& InsertStatement(const std::string& mask);
     TSqliteStatement& UpdateStatement();
     TSqliteStatement& DeleteStatement();
@@ -212,7 +213,7 @@ void TSqliteStorage::Run(sqlite3_stmt* stmt) const
         db_.Fail(rc, TSqliteAction::Write, table_->name);
 }
 
-std::vector<TValue> TSqliteStorage::ReadRow(std::int64_t key)
+std::vector<TValue> TSqliteStorage::StoredRow(std::int64_t key)
 {
     if (!selectRow_)
         selectRow_ = db_.Prepare(SelectSql() + " WHERE " + table_->rowidName + " = ?1", true);
@@ -221,7 +222,7 @@ std::vector<TValue> TSqliteStorage::ReadRow(std::int64_t key)
     Bind(s, 1, TValue::Integer(key));
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE)
-        throw EDatabaseError(kRowConflictMessage);
+        throw EUpdateConflict();
     if (rc != SQLITE_ROW)
         db_.Fail(rc, TSqliteAction::Read);
     std::vector<TValue> values;
@@ -229,6 +230,16 @@ std::vector<TValue> TSqliteStorage::ReadRow(std::int64_t key)
     for (std::size_t c = 0; c < table_->columns.size(); ++c)
         values.push_back(ColumnValue(s, int(c) + 1));
     return values;
+}
+
+bool TSqliteStorage::ReadRow(std::int64_t key, std::vector<TValue>& values)
+{
+    try {
+        values = StoredRow(key);
+        return true;
+    } catch (const EUpdateConflict&) {
+        return false;
+    }
 }
 
 std::string TSqliteStorage::OriginalValuesClause(int first) const
@@ -306,7 +317,7 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
         Run(insert);
     }
     const std::int64_t newKey = sqlite3_last_insert_rowid(db_.Db());
-    std::vector<TValue> stored = ReadRow(newKey);
+    std::vector<TValue> stored = StoredRow(newKey);
     transaction.Commit();
     key = newKey;
     return stored;
@@ -333,9 +344,9 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
             Bind(update, index++, value);
         Run(update);
         if (sqlite3_changes(db_.Db()) == 0)
-            throw EDatabaseError(kRowConflictMessage);
+            throw EUpdateConflict();
     }
-    std::vector<TValue> stored = ReadRow(key);
+    std::vector<TValue> stored = StoredRow(key);
     transaction.Commit();
     return stored;
 }
@@ -354,7 +365,7 @@ void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& origina
             Bind(remove, index++, value);
         Run(remove);
         if (sqlite3_changes(db_.Db()) == 0)
-            throw EDatabaseError(kRowConflictMessage);
+            throw EUpdateConflict();
     }
     transaction.Commit();
 }

@@ -234,6 +234,9 @@ TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
                 const TColumnInfo& info = ours.schema.columns[std::size_t(c)];
                 EXPECT_EQ(info.name, column.value(QLatin1String("name")).toString().toStdString());
                 EXPECT_EQ(info.type, ExpectedType(column)) << info.name;
+                EXPECT_EQ(info.autoIncrement, column.value(QLatin1String("autoLong")).toBool() ||
+                                                  column.value(QLatin1String("autoUUID")).toBool())
+                    << info.name;
                 if (info.type == ftString) {
                     EXPECT_EQ(column.value(QLatin1String("size")).toInt(), jet4 ? 2 * info.size : info.size) << info.name;
                 }

@@ -56,6 +56,42 @@ private:
     std::filesystem::path dir_;
 };
 
+// Copies the Jet 4 fixture `file` to `to` with its user table `from`
+// renamed to `name` (for example a table "Cars" for the window). The name is
+// changed where the catalog (MSysObjects, the rows on pages owned by page 2)
+// stores it as UCS-2; with a name of the same length the row keeps its
+// layout. The catalog's name index and other system tables keep the old
+// name: our engine and libmdb read neither, Access might. Returns false when
+// the names differ in length or the name is not found exactly once.
+inline bool CopyRenamingTable(const std::string& file, const std::string& to, const std::string& from,
+                              const std::string& name)
+{
+    std::string bytes = ReadBytes(Path(file));
+    const std::size_t pageSize = 4096;
+    if (from.size() != name.size() || bytes.size() < pageSize || bytes[0x14] != 1)
+        return false;
+    const auto ucs2 = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii)
+            out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string needle = ucs2(from);
+    std::vector<std::size_t> found;
+    for (std::size_t page = 1; (page + 1) * pageSize <= bytes.size(); ++page) {
+        const std::string_view p(bytes.data() + page * pageSize, pageSize);
+        if (p[0] != 0x01 || p.substr(4, 4) != std::string_view("\x02\0\0\0", 4))
+            continue;
+        for (std::size_t at = p.find(needle); at != std::string_view::npos; at = p.find(needle, at + 1))
+            found.push_back(page * pageSize + at);
+    }
+    if (found.size() != 1)
+        return false;
+    bytes.replace(found.front(), needle.size(), ucs2(name));
+    WriteBytes(to, bytes);
+    return true;
+}
+
 } // namespace jetfixture
 
 #define SKIP_WITHOUT_JET_FIXTURES()                                                                        \

@@ -2,6 +2,7 @@
 // be exact, row order and keys, table lookup, and refused writes.
 
 #include "Exception.h"
+#include "JetCatalog.h"
 #include "JetFixtures.h"
 #include "JetStorage.h"
 
@@ -59,7 +60,7 @@ TEST_F(JetStorageTest, SchemasMapEveryColumnType)
         {"testV1997.mdb", "Table1", basic},
         {"testV2003.mdb", "Table1", basic},
         {"testV1997.mdb", "Table3", {{"a", ftAutoInc, 0, true}, {"b", ftString, 50, false}}},
-        {"testV2003.mdb", "Table4", {{"name", ftString, 50, false}, {"data", ftGuid, 38, false}}},
+        {"testV2003.mdb", "Table4", {{"name", ftString, 50, false}, {"data", ftGuid, 38, true}}}, // GUID AutoNumber
         {"testUnicodeCompV2003.mdb", "Table", {{"ID", ftAutoInc, 0, true}, {"Unicode", ftString, 255, false}}},
         {"fixedNumericTestV2003.mdb", "test",
          {{"col1", ftMemo, 0, false}, {"col2", ftFMTBcd, 0, false}, {"col3", ftFMTBcd, 0, false},
@@ -139,6 +140,68 @@ TEST_F(JetStorageTest, MovedRowsKeepTheirPlaceAndDeletedRowsAreGone)
     ASSERT_EQ(deleted.rows.RowCount(), 2u);
     EXPECT_EQ(deleted.rows.GetRow(0), (std::vector<TValue>{Text("z"), Text("y")}));
     EXPECT_EQ(deleted.rows.GetRow(1), (std::vector<TValue>{Text("v"), Text("u")}));
+}
+
+TEST_F(JetStorageTest, TellsEmptyTextFromNullInAStoredRow)
+{
+    // No fixture holds an empty text, so one is made in a copy: in the first
+    // row of delTestV2003's table the end-of-data offset is moved back to
+    // where column b starts (b becomes the empty text, its null-mask bit
+    // still set, as the database engine writes it); in the second row b's
+    // null-mask bit is cleared (b becomes NULL).
+    const std::string fixture = Path("delTestV2003.mdb");
+    TJetFile file(fixture);
+    file.SetLayout(JetLayout(TJetVersion::Jet4));
+    TJetLibmdb libmdb(fixture);
+    const std::vector<TJetCatalogTable> tables = ReadJetCatalog(file, libmdb);
+    ASSERT_EQ(tables.size(), 1u);
+    const TJetTableDef def = ReadJetTable(file, libmdb, tables[0].page);
+    ASSERT_EQ(def.columns.size(), 2u);
+    std::string bytes = jetfixture::ReadBytes(fixture);
+    std::vector<std::size_t> rowEnds; // file offsets one past each live row
+    for (const std::uint32_t pageNumber : def.dataPages) {
+        std::vector<std::uint8_t> page;
+        file.ReadPage(pageNumber, page);
+        if (!IsJetDataPageOf(page, def.page))
+            continue;
+        for (std::size_t slot = 0; slot < JetRowCount(page, file.Layout()); ++slot) {
+            const TJetRowSlot s = JetRowSlot(page, file.Layout(), slot);
+            if (!(s.flags & kJetRowDeleted))
+                rowEnds.push_back(std::size_t(pageNumber) * 4096 + s.end);
+        }
+    }
+    ASSERT_EQ(rowEnds.size(), 2u);
+    // Each row ends: offsets (end of data, b, a), their count (2), null mask.
+    const std::size_t maskAt = rowEnds[0] - 1, endOfDataAt = maskAt - 2 - 6, bStartAt = maskAt - 2 - 4;
+    ASSERT_EQ(bytes[maskAt - 2], 2);
+    bytes[endOfDataAt] = bytes[bStartAt];
+    bytes[endOfDataAt + 1] = bytes[bStartAt + 1];
+    bytes[rowEnds[1] - 1] = char(bytes[rowEnds[1] - 1] & ~(1 << def.columns[1].number));
+    jetfixture::TScratch scratch;
+    jetfixture::WriteBytes(scratch.Path("empty.mdb"), bytes);
+
+    auto engine = OpenJetStorage(scratch.Path("empty.mdb"));
+    engine->OpenTable("Table");
+    TRowStore rows;
+    engine->ReadAll(rows);
+    ASSERT_EQ(rows.RowCount(), 2u);
+    EXPECT_EQ(rows.GetRow(0), (std::vector<TValue>{Text("z"), Text("")}));
+    EXPECT_EQ(rows.GetRow(1), (std::vector<TValue>{Text("v"), TValue()}));
+}
+
+TEST_F(JetStorageTest, ACopyCanHoldATableNamedCars)
+{
+    jetfixture::TScratch scratch;
+    const std::string cars = scratch.Path("cars.mdb");
+    ASSERT_TRUE(jetfixture::CopyRenamingTable("fixedNumericTestV2003.mdb", cars, "test", "Cars"));
+    EXPECT_EQ(ListJetTables(cars), std::vector<std::string>{"Cars"});
+    auto engine = OpenJetStorage(cars);
+    EXPECT_EQ(engine->OpenTable("Cars").columns.size(), 7u);
+    TRowStore rows;
+    engine->ReadAll(rows);
+    ASSERT_EQ(rows.RowCount(), 1u);
+    EXPECT_EQ(rows.Get(0, 0), Text("some data"));
+    EXPECT_FALSE(jetfixture::CopyRenamingTable("fixedNumericTestV2003.mdb", cars, "test", "Trucks"));
 }
 
 TEST_F(JetStorageTest, UnicodeTextInBothStorageForms)
