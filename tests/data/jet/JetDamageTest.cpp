@@ -44,8 +44,9 @@ TOutcome ReadEverything(const std::string& path, const std::vector<std::string>&
 
 // The same for the many altered copies, but the rows are decoded by the
 // engine's own reader and dropped instead of being kept in a TRowStore: the
-// row store is not under test here, and a fresh one costs a 1 MiB block per
-// text column, which would dominate thousands of reads.
+// row store is not under test here, and a fresh one takes a 1 MiB block per
+// text column, a new mapping each time under AddressSanitizer, which would
+// make thousands of reads take minutes.
 TOutcome DecodeEverything(const std::string& path, const std::vector<std::string>& names)
 {
     try {
@@ -259,7 +260,8 @@ TEST_F(JetDamageTest, EncryptedAndPasswordProtectedFilesAreRefused)
         change(page, version);
         ToggleJetHeaderMask({page, kJetHeaderBytes}, version);
     };
-    // Sets the password "secret" the way the database engine stores it.
+    // Sets the password "secret" the way the database engine stores it
+    // (mdb-reader's getPassword() reads "secret" back from such copies).
     const auto setPassword = [&](std::string& bytes) {
         masked(bytes, [](std::uint8_t* h, TJetVersion version) {
             const std::string password = "secret";
