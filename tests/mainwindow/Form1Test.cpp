@@ -2,6 +2,7 @@
 // tab order, the opened table, and the failed open.
 
 #include "Application.h"
+#include "JetFixtures.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 #include "Unit1.h"
@@ -40,6 +41,7 @@ private slots:
     void windowSettings();
     void tabGoesThroughTheBoxesAndButtonsToTheGrid();
     void opensTheCarsTableOfTheCurrentFolder();
+    void accessFileOpensReadOnly();
     void failedOpenShowsOneMessageAndTheStoredGrid_data();
     void failedOpenShowsOneMessageAndTheStoredGrid();
 };
@@ -140,6 +142,37 @@ void Form1Test::opensTheCarsTableOfTheCurrentFolder()
     QCOMPARE(grid->CellContent(3, 0).text, QStringLiteral("Type"));
     QVERIFY(form->DBNavigator1->IsButtonEnabled(nbNext));
     QVERIFY(!form->DBNavigator1->IsButtonEnabled(nbPrior));
+}
+
+void Form1Test::accessFileOpensReadOnly()
+{
+    if (!jetfixture::Present())
+        QSKIP("Access fixtures not found");
+    TMessageCapture messages;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("cars.mdb")).toStdString();
+    QVERIFY(jetfixture::CopyRenamingTable("fixedNumericTestV2003.mdb", path, "test", "Cars"));
+    const std::string before = jetfixture::ReadBytes(path);
+    auto form = CreateIn(dir.path());
+    QVERIFY(messages.Requests().empty());
+    QVERIFY(form->ADOTable1->Active());
+    QVERIFY(!form->ADOTable1->CanModify());
+    // No Country, Price or Type: one automatic column per field.
+    QCOMPARE(form->DBDataGrid1->ColCount(), 1 + form->ADOTable1->FieldCount());
+    for (TNavigateBtn b : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh})
+        QVERIFY2(!form->DBNavigator1->IsButtonEnabled(b), qPrintable(QString::number(b)));
+    // Neither typing nor Enter opens an editor, and the file stays as it was.
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->DBDataGrid1->setFocus();
+    form->DBDataGrid1->FocusCell(2, 2);
+    QTest::keyClick(form->DBDataGrid1, Qt::Key_5);
+    QTest::keyClick(form->DBDataGrid1, Qt::Key_Return);
+    QVERIFY(!form->DBDataGrid1->EditorMode());
+    QCOMPARE(form->ADOTable1->State(), dsBrowse);
+    form.reset();
+    QVERIFY(jetfixture::ReadBytes(path) == before);
 }
 
 void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid_data()
