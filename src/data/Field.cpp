@@ -144,6 +144,12 @@ QString TField::DisplayTextOf(const TValue& value) const
     case TValueKind::Text:
         if (type_ == ftDate || type_ == ftDateTime)
             return DateText(FromBytes(value.AsBytes()), type_);
+        if (IsFloatType(type_)) {
+            // An exact decimal kept as text ("12.50"): only the separator
+            // follows the locale.
+            QString text = FromBytes(value.AsBytes());
+            return text.replace(QLatin1Char('.'), NumberLocale().decimalPoint());
+        }
         return FromBytes(value.AsBytes());
     case TValueKind::Blob:
         return QString::fromLatin1(value.AsBytes().data(), qsizetype(value.AsBytes().size()));
