@@ -4,11 +4,15 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev libsqlite3-dev sqlite3 mdbtools-dev mdbtools
-          libgtest-dev fonts-wine xvfb xauth x11-apps nodejs npm)
+          libgtest-dev fonts-wine xvfb xauth x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js and npm run the independent Access reader of the tests. A machine
+# may have them from elsewhere (npm then comes inside the nodejs package).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
