@@ -50,6 +50,9 @@ std::vector<std::string> With(std::vector<std::string> front, const std::vector<
 
 class ColumnSetupOpen : public ::testing::TestWithParam<SetupCase> {};
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(ColumnSetupOpen, FormsTheColumns)
 {
     const SetupCase& c = GetParam();
@@ -158,6 +161,8 @@ struct CloseCase {
 };
 
 class ColumnSetupClose : public ::testing::TestWithParam<CloseCase> {};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(ColumnSetupClose, CloseAndReopen)
 {
