@@ -93,7 +93,7 @@ bool TADOTable::InternalReadRecord(std::int64_t key, std::vector<TValue>& values
     return engine_->ReadRow(key, values);
 }
 
-void TADOTable::InternalRefresh()
+void TADOTable::InternalRefresh(TRowStore& rows)
 {
-    engine_->ReadAll(Records());
+    engine_->ReadAll(rows);
 }

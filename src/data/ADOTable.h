@@ -51,7 +51,7 @@ protected:
     std::vector<TValue> InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
                                        const std::vector<TValue>& current) override;
     void InternalDelete(std::int64_t key, const std::vector<TValue>& original) override;
-    void InternalRefresh() override;
+    void InternalRefresh(TRowStore& rows) override;
     bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) override;
 
 private:

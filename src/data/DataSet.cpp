@@ -358,7 +358,9 @@ void TDataSet::Refresh()
     const bool hadRecord = current_ >= 0;
     const std::int64_t key = hadRecord ? records_.Key(current_) : 0;
     const int oldIndex = current_;
-    InternalRefresh();
+    TRowStore fresh;
+    InternalRefresh(fresh);
+    records_ = std::move(fresh);
     NumberRecords();
     int index = -1;
     if (hadRecord) {

@@ -125,7 +125,7 @@ public:
     // Deletes the current record from the file (cancels an insert instead).
     void Delete();
     // Reads every record again; the current record stays on the same record
-    // when it still exists.
+    // when it still exists. When reading fails the records stay as they were.
     void Refresh();
     // Reads the current record again (in browse state); a record that is gone
     // from the file is dropped. Storage that cannot read a single record
@@ -162,8 +162,9 @@ protected:
     virtual std::vector<TValue> InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
                                                const std::vector<TValue>& current) = 0;
     virtual void InternalDelete(std::int64_t key, const std::vector<TValue>& original) = 0;
-    // Reads every record again into Records().
-    virtual void InternalRefresh() = 0;
+    // Reads every record again into `rows` (a fresh store; the dataset
+    // takes it only when this returns normally).
+    virtual void InternalRefresh(TRowStore& rows) = 0;
     // Reads the record `key` again; returns false when it is gone. Throws
     // EDatabaseError when the storage cannot read single records.
     virtual bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) = 0;

@@ -31,7 +31,7 @@ public:
     int FieldNo() const { return fieldNo_; }
     const QString& FieldName() const { return name_; }
     TFieldType DataType() const { return type_; }
-    // Characters for text fields, 0 for the others.
+    // The character limit of a text field; 0 for no limit and for the others.
     int Size() const { return size_; }
 
     // The label a control shows; the field name unless set.

@@ -253,6 +253,19 @@ TEST_F(TableTest, RefreshRereadsAndKeepsTheCurrentRecord)
     EXPECT_EQ(Brand(*t), "Ford GT");
 }
 
+TEST_F(TableTest, FailedRefreshKeepsTheRecordsAsTheyWere)
+{
+    auto t = Open();
+    t->Last();
+    fixture::Execute(path_, "ALTER TABLE Cars RENAME TO Trucks");
+    EXPECT_THROW(t->Refresh(), EDatabaseError);
+    EXPECT_THROW(t->RefreshRecord(), EDatabaseError);
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(t->RecordIndex(), 2);
+    EXPECT_EQ(Brand(*t), "Ford");
+}
+
 TEST_F(TableTest, RefreshRecordRereadsOnlyTheCurrentRecord)
 {
     auto t = Open();

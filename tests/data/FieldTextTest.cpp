@@ -62,9 +62,11 @@ TEST_F(FieldTextTest, DisplayTextPerTypeAndLocale)
 
 TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
 {
+    static const std::string longText(300, 'z');
+    const char* kLong = longText.c_str();
     fixture::MakeDatabase(path_, {
-        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5))",
-        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x')",
+        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), L TEXT)",
+        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x', 'y')",
     });
     const QLocale german(QLocale::German, QLocale::Germany);
     struct Case { QLocale locale; const char* field; const char* text; const char* stored; const char* error; };
@@ -89,7 +91,8 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         {QLocale::c(), "B", "maybe", nullptr, "'maybe' is not a valid boolean value for field 'B'"},
         {QLocale::c(), "D", "2023-12-31", "2023-12-31", nullptr},
         {QLocale::c(), "D", "31st of never", nullptr, "'31st of never' is not a valid date"},
-        {QLocale::c(), "S", "abcdefgh", "abcde", nullptr},
+        {QLocale::c(), "S", "abcdefgh", "abcde", nullptr},  // cut to the declared size, as pasted text is
+        {QLocale::c(), "L", kLong, kLong, nullptr},         // no declared size: no limit
     };
     auto t = Open(QStringLiteral("T"));
     for (const Case& c : cases) {

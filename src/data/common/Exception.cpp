@@ -1,7 +1,7 @@
 #include "Exception.h"
 
 EUpdateConflict::EUpdateConflict()
-    : EDatabaseError("Row cannot be located for updating. Some values may have been changed since it was last read.")
+    : EDatabaseError(kRowConflictMessage)
 {
 }
 

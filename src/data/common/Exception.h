@@ -20,8 +20,12 @@ public:
     using Exception::Exception;
 };
 
+inline constexpr const char* kRowConflictMessage =
+    "Row cannot be located for updating. Some values may have been changed since it was last read.";
+
 // Raised by an update or delete whose row another program changed or
-// deleted since it was read (optimistic locking).
+// deleted since it was read (optimistic locking); its text is
+// kRowConflictMessage.
 class EUpdateConflict : public EDatabaseError
 {
 public:

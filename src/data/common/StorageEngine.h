@@ -23,7 +23,7 @@
 struct TColumnInfo {
     std::string name;          // as the file spells it
     TFieldType type = ftUnknown;
-    int size = 0;              // characters for text types, otherwise 0
+    int size = 0;              // character limit of a text type; 0: none
     bool readOnly = false;     // computed or otherwise not writable
     bool autoIncrement = false;
     bool required = false;     // NOT NULL
@@ -77,8 +77,5 @@ inline bool TStorageEngine::ReadRow(std::int64_t, std::vector<TValue>&)
 {
     throw EDatabaseError("This storage cannot read a single row.");
 }
-
-inline constexpr const char* kRowConflictMessage =
-    "Row cannot be located for updating. Some values may have been changed since it was last read.";
 
 inline constexpr const char* kReadOnlyMessage = "Cannot update. Database or object is read-only.";

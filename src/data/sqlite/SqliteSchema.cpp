@@ -15,6 +15,7 @@
 
 #include "SqliteSchema.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <cctype>
@@ -45,8 +46,6 @@ constexpr TTypeName kTypeNames[] = {
     {"BINARY", ftBlob}, {"VARBINARY", ftBlob},
     {"IMAGE", ftGraphic}, {"PICTURE", ftGraphic}, {"GRAPHIC", ftGraphic},
 };
-
-constexpr int kDefaultTextSize = 255;
 
 // Upper case, runs of blanks folded to one space, no blanks at either end.
 std::string NormalizeName(std::string_view text)
@@ -92,7 +91,7 @@ TDeclaredType MapDeclaredType(std::string_view declared)
 {
     const auto open = declared.find('(');
     const std::string name = NormalizeName(declared.substr(0, open));
-    TDeclaredType result;   // unknown names: ftString, 255
+    TDeclaredType result;   // unknown names: ftString without a limit
     for (const auto& entry : kTypeNames) {
         if (name == entry.name) {
             result.type = entry.type;
@@ -104,8 +103,7 @@ TDeclaredType MapDeclaredType(std::string_view declared)
         return result;
     }
     const int size = open == std::string_view::npos ? 0 : SizeInParentheses(declared.substr(open + 1));
-    result.size = size > 0 ? size : kDefaultTextSize;
-    result.sizeDeclared = size > 0;
+    result.size = std::max(size, 0);
     return result;
 }
 
@@ -153,7 +151,6 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         column.info.required = sqlite3_column_int(info.Get(), 2) != 0;
         column.info.readOnly = hidden == 2 || hidden == 3;
         column.hasDefault = sqlite3_column_int(info.Get(), 3) != 0;
-        column.sizeDeclared = mapped.sizeDeclared;
         if (sqlite3_column_int(info.Get(), 4) > 0) {
             ++primaryKeyColumns;
             if (NormalizeName(declaredType) == "INTEGER")

@@ -11,18 +11,17 @@
 #include <vector>
 
 // A declared column type read as a field type. `size` is the number of
-// characters of a text type (255 when the declaration gives none) and 0 for
-// every other type; `sizeDeclared` is true when the declaration gave it, and
-// only then is it enforced on writes.
+// characters of a text type as declared ("VARCHAR(30)"), enforced on
+// writes; 0 when the declaration gives none (no limit) and for every other
+// type.
 struct TDeclaredType {
     TFieldType type = ftString;
-    int size = 255;
-    bool sizeDeclared = false;
+    int size = 0;
 };
 
 // Maps a declared type such as "VARCHAR(30)", "currency" or "DOUBLE
 // PRECISION" (letter case and spaces aside). Names it does not know, and an
-// empty declaration, give ftString with size 255.
+// empty declaration, give ftString without a size limit.
 TDeclaredType MapDeclaredType(std::string_view declared);
 
 // One column as the engine sees it: what the data layer gets, plus what the
@@ -30,7 +29,6 @@ TDeclaredType MapDeclaredType(std::string_view declared);
 struct TSqliteColumn {
     TColumnInfo info;
     bool hasDefault = false;     // the file supplies a value when none is given
-    bool sizeDeclared = false;   // info.size is the file's limit
 };
 
 struct TSqliteTable {

@@ -192,7 +192,7 @@ void TSqliteStorage::CheckValues(const std::vector<TValue>& values, bool inserti
             const bool fileFillsIn = column.info.autoIncrement || (inserting && column.hasDefault);
             if (column.info.required && !fileFillsIn)
                 throw EDatabaseError(NullFieldText(column.info.name));
-        } else if (value.Kind() == TValueKind::Text && column.sizeDeclared
+        } else if (value.Kind() == TValueKind::Text && column.info.size > 0
                    && CharacterCount(value.AsBytes()) > std::size_t(column.info.size)) {
             throw EDatabaseError(FieldTooSmallText(column.info.name, column.info.size));
         }
