@@ -10,6 +10,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <utility>
 
 TDataSet::TDataSet() = default;
 
@@ -42,6 +43,7 @@ void TDataSet::SetActive(bool active)
     }
     Notify(Event::CheckBrowseMode);
     pending_.reset();
+    postConflicted_ = false;
     state_ = dsInactive;
     current_ = -1;
     insertAt_ = -1;
@@ -252,6 +254,7 @@ void TDataSet::BeginPending(TDataSetState state, int insertAt)
 
 void TDataSet::EndPending()
 {
+    postConflicted_ = false;
     pending_.reset();
     insertAt_ = -1;
     state_ = dsBrowse;
@@ -290,8 +293,13 @@ void TDataSet::Post()
         recordIds_.insert(recordIds_.begin() + insertAt_, nextRecordId_++);
     } else if (!(pending.values == pending.original)) {
         const std::int64_t key = records_.Key(pending.storeIndex);
-        const std::vector<TValue> stored = InternalUpdate(key, pending.original, pending.values);
-        records_.SetRow(pending.storeIndex, stored);
+        try {
+            const std::vector<TValue> stored = InternalUpdate(key, pending.original, pending.values);
+            records_.SetRow(pending.storeIndex, stored);
+        } catch (const EUpdateConflict&) {
+            postConflicted_ = true;
+            throw;
+        }
     }
     EndPending();
 }
@@ -301,6 +309,7 @@ void TDataSet::Cancel()
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     const bool wasInsert = state_ == dsInsert;
+    const bool reread = std::exchange(postConflicted_, false);
     const TBookmark returnTo = returnTo_;
     pending_.reset();
     insertAt_ = -1;
@@ -311,6 +320,8 @@ void TDataSet::Cancel()
     }
     Notify(Event::EditingChanged);
     Notify(Event::DataSetChanged);
+    if (reread)
+        RefreshRecord();
 }
 
 void TDataSet::CheckBrowseMode()
@@ -345,6 +356,7 @@ void TDataSet::Delete()
     current_ = std::min(current_, int(records_.RowCount()) - 1);
     if (state_ == dsEdit) {
         pending_.reset();
+        postConflicted_ = false;
         state_ = dsBrowse;
         Notify(Event::EditingChanged);
     }

@@ -17,7 +17,9 @@
 //   written into it, and cancelled otherwise. Delete drops a pending edit of
 //   the record it deletes; Close drops any pending changes.
 // - Cancelling an insert makes the record current again that was current
-//   before the insert began.
+//   before the insert began. Cancelling an edit whose post another program
+//   made fail (EUpdateConflict) reads the record again, so that it shows
+//   what the file now holds.
 // - Post writes through the storage engine first; if that throws, the state
 //   and the pending values stay as they were.
 // - In insert state the new record takes a place in the record order (before
@@ -206,6 +208,7 @@ private:
     int insertAt_ = -1;                     // insert state: index of the new record
     std::optional<PendingRecord> pending_;
     TBookmark returnTo_;                    // insert state: current before the insert
+    bool postConflicted_ = false;           // edit state: the last post met a conflict
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
     TDataSetState stateWhenDisabled_ = dsInactive;

@@ -242,6 +242,25 @@ TEST_F(TableTest, ConflictWithAnotherProgramWritesNothing)
     }
 }
 
+TEST_F(TableTest, CancelAfterAConflictShowsTheValuesInTheFile)
+{
+    auto t = Open();
+    fixture::Execute(path_, "UPDATE Cars SET HP=99, Brand='Audi Q7' WHERE ID=1");
+    t->Edit();
+    t->FieldByName(QStringLiteral("Brand"))->SetText(QStringLiteral("Opel"));
+    EXPECT_THROW(t->Post(), EUpdateConflict);
+    EXPECT_EQ(t->State(), dsEdit);  // the user may still correct or cancel
+    EXPECT_EQ(Brand(*t), "Opel");
+    t->Cancel();
+    EXPECT_EQ(Brand(*t), "Audi Q7");
+    EXPECT_EQ(t->FieldByName(QStringLiteral("HP"))->AsString().toStdString(), "99");
+    // The record can be changed again from what the file holds.
+    t->Edit();
+    t->FieldByName(QStringLiteral("Brand"))->SetText(QStringLiteral("Opel"));
+    t->Post();
+    EXPECT_EQ(Stored("SELECT Brand || '/' || HP FROM Cars WHERE ID=1"), "Opel/99");
+}
+
 TEST_F(TableTest, RefreshRereadsAndKeepsTheCurrentRecord)
 {
     auto t = Open();
