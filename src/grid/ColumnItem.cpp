@@ -63,15 +63,6 @@ void TDBGridColumnCollection::Move(int from, int to)
     Renumber();
 }
 
-int TDBGridColumnCollection::IndexOfField(const QString& name) const
-{
-    for (int i = 0; i < Count(); ++i) {
-        if (!items_[i]->FieldName().isEmpty() && items_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 bool TDBGridColumnCollection::HasFieldNames() const
 {
     return std::any_of(items_.begin(), items_.end(), [](const auto& item) { return !item->FieldName().isEmpty(); });

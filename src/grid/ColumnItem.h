@@ -98,9 +98,6 @@ public:
     // Takes the definition at `from` out and inserts it at `to`.
     void Move(int from, int to);
 
-    // The index of the first definition whose FieldName equals `name`
-    // without regard to letter case, or -1.
-    int IndexOfField(const QString& name) const;
     // True when any definition has a non-empty FieldName.
     bool HasFieldNames() const;
 

@@ -97,7 +97,38 @@ TField* TDBDataGrid::FieldOfColumn(int col) const
     const TDBGridColumnItem* item = ItemOf(col);
     if (!dataSet || !item || item->FieldName().isEmpty())
         return nullptr;
+    // Painting asks for every cell: the cached index spares the search by
+    // name while the cache describes this table and this definition.
+    if (dataSet == fieldsOf_ && col < int(columnFields_.size())) {
+        const TColumnField& cached = columnFields_[col];
+        if (cached.name == item->FieldName())
+            return cached.index >= 0 && cached.index < dataSet->FieldCount() ? dataSet->Field(cached.index) : nullptr;
+    }
     return dataSet->FindField(item->FieldName());
+}
+
+void TDBDataGrid::RebuildFieldIndexes()
+{
+    const TDataSet* dataSet = ActiveDataSet();
+    fieldsOf_ = dataSet;
+    columnFields_.clear();
+    if (!dataSet)
+        return;
+    columnFields_.resize(columns_.Count());
+    for (int c = 0; c < columns_.Count(); ++c) {
+        TColumnField& cached = columnFields_[c];
+        cached.name = columns_[c]->FieldName();
+        cached.index = -1;
+        if (cached.name.isEmpty())
+            continue;
+        // The first field of that name, letter case aside, as FindField.
+        for (int f = 0; f < dataSet->FieldCount(); ++f) {
+            if (dataSet->Field(f)->FieldName().compare(cached.name, Qt::CaseInsensitive) == 0) {
+                cached.index = f;
+                break;
+            }
+        }
+    }
 }
 
 int TDBDataGrid::RecordOfRow(int row) const { return ActiveDataSet() ? rows_.RecordOfRow(row) : -1; }
@@ -107,11 +138,16 @@ int TDBDataGrid::RecordOfRow(int row) const { return ActiveDataSet() ? rows_.Rec
 void TDBDataGrid::LinkActiveChanged()
 {
     CloseEditor();
+    // The fields of a table that opened, closed or was exchanged are not
+    // the cached ones.
+    fieldsOf_ = nullptr;
+    columnFields_.clear();
     // Binding to a closed table (the stored design being applied) is no
     // close: the columns stay as stored.
     const bool active = ActiveDataSet() != nullptr;
     if (active || wasActive_)
         SetUpColumns();
+    RebuildFieldIndexes();
     wasActive_ = active;
     RecountRows();
     SetTopRow(rows_.FirstDataRow());

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDBDataGrid : public TDataGrid
 {
@@ -126,6 +127,8 @@ private:
     const TDBGridColumnItem* ItemOf(int col) const;
     bool CanModifyCell(int col) const;
     void SetUpColumns();
+    // Finds the field of every column once (FieldOfColumn's cache).
+    void RebuildFieldIndexes();
     void RecountRows();
     void SyncCurrentRow();
     void MoveToRecordRow(int row, bool extend);
@@ -140,6 +143,16 @@ private:
 
     std::unique_ptr<TGridDataLink> link_;
     TDBGridColumnCollection columns_;
+    // Per column: the field name looked up and the index of its field in
+    // fieldsOf_ (-1: the table lacks it). An index, not a TField*: fields die
+    // when the table closes. Rebuilt on open and close and when columns are
+    // set up or moved; a definition renamed since then is looked up by name.
+    struct TColumnField {
+        QString name;
+        int index = -1;
+    };
+    std::vector<TColumnField> columnFields_;
+    const TDataSet* fieldsOf_ = nullptr;
     TRowMap rows_;
     bool autoCreateColumns_ = true;
     bool autoRemoveColumns_ = true;

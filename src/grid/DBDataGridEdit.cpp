@@ -110,6 +110,7 @@ void TDBDataGrid::ColumnMoved(int from, int to)
 {
     if (from < columns_.Count() && to < columns_.Count())
         columns_.Move(from, to);
+    RebuildFieldIndexes();
 }
 
 // ---------------------------------------------------------------- opening an editor

@@ -8,7 +8,8 @@
 // decisions (DecideKey) and the edit session (TEditSession). The widget
 // paints the cells in view and forwards Qt's events. Every event override
 // runs inside Guarded(), so an error reaches the default error handler and
-// never crosses Qt's event loop.
+// never crosses Qt's event loop; painting alone reports its errors through
+// qWarning instead (a modal box inside a paint could paint again).
 //
 // The data-bound grid (TDBDataGrid) overrides the protected hooks to show
 // records and to write edits into the table.
@@ -16,6 +17,7 @@
 #include "CellDisplay.h"
 #include "EditSession.h"
 #include "FloatingFooter.h"
+#include "GridKeys.h"
 #include "GridLayout.h"
 #include "GridSelection.h"
 #include "GridTypes.h"
@@ -30,6 +32,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -176,6 +179,8 @@ protected:
     // false stops the edit.
     virtual bool BeginCellEdit(int col, int row);
     virtual QString EditTextOf(int col, int row) const;
+    // The most characters the user may type into the cell's editor; 0 means
+    // no limit. The editor still loads a longer text whole.
     virtual int EditMaxLength(int col, int row) const;
     // The editor is in place (the window may adjust it now).
     virtual void CellEditorOpened(int col, int row);
@@ -229,6 +234,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Watches the window too: closing it ends an open edit first.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -236,6 +243,11 @@ private:
     void PaintView();
     void PaintCell(QPainter& painter, const TGridLayout& layout, int col, int row,
                    std::vector<std::optional<TCellStyle>>& styles);
+    // PaintCell; an error leaves the cell out and goes to WarnPaintError.
+    void PaintCellOrWarn(QPainter& painter, const TGridLayout& layout, int col, int row,
+                         std::vector<std::optional<TCellStyle>>& styles);
+    // Reports a paint error through qWarning, once per distinct text.
+    void WarnPaintError(const QString& message);
     void PaintCheckBox(QPainter& painter, const QRect& rect, bool checked, Qt::Alignment alignment);
     void PaintGridLines(QPainter& painter, const QRect& rect, bool fixed);
     // Carries out the key's action; false when the key is not the grid's.
@@ -269,6 +281,7 @@ private:
     bool activeCellShow_ = false;
     TFont activeCellFont_;
     QHash<quint64, QString> cells_;
+    QSet<QString> paintWarnings_;
 
     TGridSelection selection_;
     int topRow_ = 2;
@@ -279,6 +292,7 @@ private:
     bool endingEdit_ = false;
     bool updatingScrollBars_ = false;
     QMetaObject::Connection focusConnection_;
+    TWheelSteps wheel_;
 
     // Mouse: a range being dragged, or a column being moved by its header.
     enum class TDrag { None, Range, Column };

@@ -6,7 +6,8 @@
 // loaded with the cell's edit text, placed over the cell, announced
 // (CellEditorOpened), and then takes the key that opened it. It ends with
 // its text kept (Enter, leaving the cell, the focus going to another
-// control, the grid being hidden) or dropped (Esc); the session's flag
+// control of the same window, the grid being hidden) or dropped (Esc); a
+// message box or popup taking the focus does not end it. The session's flag
 // keeps notifications sent back by the write from closing it twice.
 
 #include "DataGrid.h"
@@ -120,14 +121,28 @@ void TDataGrid::CancelEdit()
 void TDataGrid::OnFocusChanged(QWidget* old, QWidget* now)
 {
     // The edit ends when the focus leaves the grid and its editor for
-    // another control of the program (not when the window loses activation).
+    // another control of the grid's own window (a click on a check box, Tab
+    // out of the grid). It stays open when the focus goes to another
+    // top-level window: a message box (the error of a refused navigator
+    // Post), a dialog or a popup; once that closes the user carries on with
+    // the same edit. It stays open too when the window loses activation to
+    // another program (`now` is null).
     if (!session_.IsOpen() || endingEdit_ || !editor_ || !now)
         return;
     if (old != editor_->Widget() && old != this)
         return;
     if (now == this || now == editor_->Widget() || isAncestorOf(now))
         return;
+    if (now->window() != window())
+        return;
     EndEdit(true);
+}
+
+void TDataGrid::showEvent(QShowEvent* event)
+{
+    if (window() != this)
+        window()->installEventFilter(this);  // installing twice keeps one filter
+    QAbstractScrollArea::showEvent(event);
 }
 
 void TDataGrid::hideEvent(QHideEvent* event)

@@ -3,7 +3,8 @@
 // data cell ends an open edit, makes the cell current (Shift extends the
 // block) and toggles a check box cell; dragging over cells selects a block;
 // dragging a header cell moves its column. The wheel ends an edit and moves
-// one row per notch.
+// one row per notch; smaller steps (high-resolution wheels, touchpads) add
+// up until they make a notch (TWheelSteps).
 
 #include "DataGrid.h"
 
@@ -26,6 +27,13 @@ void TDataGrid::keyPressEvent(QKeyEvent* event)
 
 bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window() && watched != this && event->type() == QEvent::Close) {
+        // The window is about to close while the event loop still runs: end
+        // the edit now, as a loss of focus would, so that the value is
+        // posted and an error it meets is shown before the window goes.
+        Guarded([&] { EndEdit(true); });
+        return false;
+    }
     if (editor_ && watched == editor_->Widget() && event->type() == QEvent::KeyPress) {
         bool handled = true;
         Guarded([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), true); });
@@ -206,7 +214,7 @@ void TDataGrid::mouseReleaseEvent(QMouseEvent* event)
 void TDataGrid::wheelEvent(QWheelEvent* event)
 {
     Guarded([&] {
-        const int notches = event->angleDelta().y() / 120;
+        const int notches = wheel_.Add(event->angleDelta().y());
         if (notches == 0)
             return;
         EndEdit(true);

@@ -6,10 +6,12 @@
 // (text or check box, aligned as its column says, at the top), what a fixed
 // cell shows besides (the record indicator) and its grid lines on its right
 // and bottom edges.
+//
+// A paint never opens a message box: an error while drawing a cell leaves
+// that cell out, the other cells are drawn, and the error text goes to
+// qWarning once per distinct text.
 
 #include "DataGrid.h"
-
-#include "Application.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -34,7 +36,38 @@ Qt::Alignment VerticalFlag(TVAlignment alignment)
 
 void TDataGrid::paintEvent(QPaintEvent*)
 {
-    Guarded([&] { PaintView(); });
+    // Errors stay here: the default error handler's modal box would run an
+    // event loop inside the paint and could make the grid paint again.
+    try {
+        PaintView();
+    } catch (const std::exception& error) {
+        WarnPaintError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        WarnPaintError(QStringLiteral("unknown error"));
+    }
+}
+
+void TDataGrid::PaintCellOrWarn(QPainter& painter, const TGridLayout& layout, int col, int row,
+                                std::vector<std::optional<TCellStyle>>& styles)
+{
+    try {
+        PaintCell(painter, layout, col, row, styles);
+    } catch (const std::exception& error) {
+        WarnPaintError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        WarnPaintError(QStringLiteral("unknown error"));
+    }
+}
+
+void TDataGrid::WarnPaintError(const QString& message)
+{
+    // Paints repeat: each distinct text is reported once (up to a bound, so
+    // texts that carry changing values cannot pile up).
+    constexpr int kMaxReported = 64;
+    if (paintWarnings_.contains(message) || paintWarnings_.size() >= kMaxReported)
+        return;
+    paintWarnings_.insert(message);
+    qWarning("Grid '%s': a cell could not be painted: %s", qPrintable(objectName()), qPrintable(message));
 }
 
 void TDataGrid::PaintView()
@@ -52,14 +85,14 @@ void TDataGrid::PaintView()
 
     for (int r = 0; r < layout.FixedRows(); ++r) {
         for (int c : cols)
-            PaintCell(painter, layout, c, r, styles);
+            PaintCellOrWarn(painter, layout, c, r, styles);
     }
     painter.save();
     painter.setClipRect(QRect(0, layout.DataAreaTop(), viewport()->width(),
                               layout.DataAreaBottom() - layout.DataAreaTop()));
     for (int r = layout.TopRow(); r <= layout.LastVisibleRow(); ++r) {
         for (int c : cols)
-            PaintCell(painter, layout, c, r, styles);
+            PaintCellOrWarn(painter, layout, c, r, styles);
     }
     painter.restore();
 
@@ -67,7 +100,7 @@ void TDataGrid::PaintView()
         const QRect strip(0, layout.DataAreaBottom(), viewport()->width(), layout.FooterHeight());
         painter.fillRect(strip, ColorToQColor(color_));
         for (int c : cols)
-            PaintCell(painter, layout, c, layout.FooterRow(), styles);
+            PaintCellOrWarn(painter, layout, c, layout.FooterRow(), styles);
         if (footer_.BorderColor != clNone) {
             painter.setPen(ColorToQColor(footer_.BorderColor));
             painter.drawLine(strip.topLeft(), strip.topRight());

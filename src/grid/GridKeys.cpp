@@ -79,3 +79,14 @@ TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
                                           key == Qt::Key_Backspace ? QString(QChar(8)) : text);
     return {};
 }
+
+int TWheelSteps::Add(int delta)
+{
+    constexpr int kNotch = 120;
+    if ((delta > 0 && remainder_ < 0) || (delta < 0 && remainder_ > 0))
+        remainder_ = 0;
+    remainder_ += delta;
+    const int notches = remainder_ / kNotch;  // toward zero: the rest stays
+    remainder_ -= notches * kNotch;
+    return notches;
+}

@@ -2,7 +2,7 @@
 // Key decisions: what a key press on the grid means, given whether a cell
 // editor is open and what kind of cell is current. A plain function, so the
 // table of keys is tested without a widget; the widget carries the action
-// out.
+// out. Also the wheel's notch counting (TWheelSteps).
 
 #include <QString>
 #include <Qt>
@@ -38,3 +38,18 @@ struct TKeyDecision {
 
 // `text` is what the key types (empty for keys such as the arrows).
 TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& text, const TKeyContext& context);
+
+// Turns wheel deltas (eighths of a degree, 120 to a notch) into whole
+// notches. What is left over is kept for the next delta, so the small steps
+// of high-resolution wheels and touchpads add up to notches; a delta in the
+// other direction drops what was left over first.
+class TWheelSteps
+{
+public:
+    // Adds `delta` (positive: away from the user) and returns the whole
+    // notches it completes, signed like `delta`.
+    int Add(int delta);
+
+private:
+    int remainder_ = 0;
+};

@@ -9,12 +9,6 @@ void TGridSelection::MoveTo(TGridCoord cell, bool extend)
         anchor_ = cell;
 }
 
-void TGridSelection::SetRow(int row)
-{
-    current_.row = row;
-    anchor_ = current_;
-}
-
 TGridRect TGridSelection::Rect() const
 {
     return {std::min(anchor_.col, current_.col), std::min(anchor_.row, current_.row),

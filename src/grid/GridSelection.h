@@ -24,9 +24,6 @@ public:
     // grows or shrinks to span anchor and cell; otherwise the anchor moves
     // along and the block is the cell alone.
     void MoveTo(TGridCoord cell, bool extend);
-    // Keeps the column of both ends and moves them to `row` (the current
-    // record moved outside the grid's own range selection).
-    void SetRow(int row);
     TGridRect Rect() const;
     bool IsSelected(int col, int row) const { return Rect().Contains(col, row); }
     bool IsMultiCell() const { return !(anchor_ == current_); }

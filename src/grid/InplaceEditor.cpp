@@ -1,7 +1,14 @@
+// The in-place editors. The plain text editor is a frameless line edit; its
+// length limit is the field's size, but never less than the text it loads,
+// and none at all for fields without a size.
+
 #include "InplaceEditor.h"
 
 #include <QLineEdit>
 #include <QPalette>
+
+#include <algorithm>
+#include <limits>
 
 void TInplaceEditor::Place(const QRect& rect)
 {
@@ -35,7 +42,11 @@ QWidget* TTextInplaceEditor::Widget() const { return edit_; }
 void TTextInplaceEditor::Load(const QString& text, int maxLength)
 {
     loading_ = true;
-    edit_->setMaxLength(maxLength > 0 ? maxLength : 32767);
+    // Never shorter than the text loaded: a stored value longer than the
+    // field's size (SQLite does not enforce sizes) must come back whole
+    // when the user leaves the cell without typing.
+    const int limit = maxLength > 0 ? std::max(maxLength, int(text.size())) : std::numeric_limits<int>::max();
+    edit_->setMaxLength(limit);
     edit_->setText(text);
     edit_->selectAll();
     loading_ = false;

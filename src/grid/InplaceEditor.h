@@ -25,8 +25,9 @@ public:
 
     // The widget placed over the cell.
     virtual QWidget* Widget() const = 0;
-    // Loads the cell's edit text and selects it all. `maxLength` 0 means no
-    // limit. Does not call OnTextChanged.
+    // Loads the cell's edit text whole and selects it all. The user can
+    // type up to `maxLength` characters, or as many as `text` has when that
+    // is more; 0 means no limit. Does not call OnTextChanged.
     virtual void Load(const QString& text, int maxLength) = 0;
     // The text to write back into the field.
     virtual QString Text() const = 0;

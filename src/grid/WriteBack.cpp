@@ -18,7 +18,6 @@
 #include "WriteBack.h"
 
 #include "Exception.h"
-#include "StorageEngine.h"
 
 QString WithoutThousandsSeparators(const QString& text, const QLocale& locale)
 {
@@ -38,15 +37,6 @@ void WritePendingText(TEditSession& session, TField& field)
     field.SetText(text);
     session.MarkWritten();
 }
-
-namespace {
-
-bool IsConflict(const std::exception& error)
-{
-    return dynamic_cast<const EUpdateConflict*>(&error) != nullptr;
-}
-
-} // namespace
 
 TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& session, const TErrorReport& report)
 {
@@ -72,17 +62,15 @@ TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& sess
         dataSet->Cancel();
         return TCellPostOutcome::Refused;
     } catch (const std::exception& error) {
-        const bool conflict = IsConflict(error);
         if (report)
             report(error);
-        dataSet->Cancel();
-        if (conflict) {
-            try {
-                dataSet->RefreshRecord();
-            } catch (const std::exception& refreshError) {
-                if (report)
-                    report(refreshError);
-            }
+        try {
+            // After a conflict with another program this also reads the
+            // record again, so the row shows what the file holds.
+            dataSet->Cancel();
+        } catch (const std::exception& rereadError) {
+            if (report)
+                report(rereadError);
         }
         return TCellPostOutcome::Failed;
     }

@@ -129,43 +129,7 @@ void TForm1::ApplyDesign(const TFormDesign& d)
 
     const TGridDesign& g = d.grid;
     DBDataGrid1 = new TDBDataGrid(this);
-    DBDataGrid1->SetName(g.name);
-    DBDataGrid1->SetBounds(g.bounds.left, g.bounds.top, g.bounds.width, g.bounds.height);
-    DBDataGrid1->SetTabOrder(g.tabOrder);
-    DBDataGrid1->SetFont(g.font);
-    DBDataGrid1->SetFixedFont(g.fixedFont);
-    DBDataGrid1->SetDrawingStyle(g.drawingStyle);
-    DBDataGrid1->SetSelectionTextColor(g.selectionTextColor);
-    DBDataGrid1->SetFloatFormat(g.floatFormat);
-    DBDataGrid1->SetDefaultColWidth(g.defaultColWidth);
-    DBDataGrid1->SetDefaultRowHeight(g.defaultRowHeight);
-    DBDataGrid1->SetColCount(g.colCount);
-    DBDataGrid1->SetRowCount(g.rowCount);
-    DBDataGrid1->SetFixedCols(g.fixedCols);
-    DBDataGrid1->SetFixedRows(g.fixedRows);
-    DBDataGrid1->SetFixedRowHeight(g.fixedRowHeight);
-    for (int col = 0; col < int(g.colWidths.size()); ++col)
-        DBDataGrid1->SetColWidths(col, g.colWidths[col]);
-    for (int row = 0; row < int(g.rowHeights.size()); ++row)
-        DBDataGrid1->SetRowHeights(row, g.rowHeights[row]);
-    DBDataGrid1->SetOptions(g.options);
-    DBDataGrid1->SetAutoCreateColumns(g.autoCreateColumns);
-    DBDataGrid1->SetAutoRemoveColumns(g.autoRemoveColumns);
-    DBDataGrid1->SetDataSetType(g.dataSetType);
-    DBDataGrid1->SetEditPostMode(g.editPostMode);
-    DBDataGrid1->SetShowBooleanFields(g.showBooleanFields);
-    DBDataGrid1->SetShowUnicode(g.showUnicode);
-    for (const TColumnDesign& c : g.columns) {
-        TDBGridColumnItem* item = DBDataGrid1->Columns().Add();
-        item->SetFieldName(c.fieldName);
-        item->SetWidth(c.width);
-        item->ReadOnly = c.readOnly;
-        item->Editor = c.editor;
-        item->CheckBoxField = c.checkBoxField;
-        item->Font = c.font;
-        item->HeaderFont = c.headerFont;
-        item->Color = c.color;
-    }
+    ApplyGridDesign(*DBDataGrid1, g);
     DBDataGrid1->SetDataSource(FindDataSource(g.dataSource));
     if (g.onGetEditorType == QLatin1String("DBDataGrid1GetEditorType"))
         DBDataGrid1->OnGetEditorType = [this](TObject* s, int c, int r, TEditorType& e) { DBDataGrid1GetEditorType(s, c, r, e); };

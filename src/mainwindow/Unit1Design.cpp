@@ -1,5 +1,7 @@
 #include "Unit1Design.h"
 
+#include "DBDataGrid.h"
+
 namespace {
 
 TFont Tahoma(TColor color, bool bold = false)
@@ -109,4 +111,52 @@ const TFormDesign& Form1Design()
 {
     static const TFormDesign design = MakeForm1Design();
     return design;
+}
+
+void ApplyColumnDesigns(TDBGridColumnCollection& columns, const std::vector<TColumnDesign>& designs)
+{
+    columns.Clear();
+    for (const TColumnDesign& c : designs) {
+        TDBGridColumnItem* item = columns.Add();
+        item->SetFieldName(c.fieldName);
+        item->SetWidth(c.width);
+        item->ReadOnly = c.readOnly;
+        item->Editor = c.editor;
+        item->CheckBoxField = c.checkBoxField;
+        item->Font = c.font;
+        item->HeaderFont = c.headerFont;
+        item->Color = c.color;
+    }
+}
+
+void ApplyGridDesign(TDBDataGrid& grid, const TGridDesign& design)
+{
+    grid.SetName(design.name);
+    grid.SetBounds(design.bounds.left, design.bounds.top, design.bounds.width, design.bounds.height);
+    grid.SetTabOrder(design.tabOrder);
+    grid.SetFont(design.font);
+    grid.SetFixedFont(design.fixedFont);
+    grid.SetActiveCellFont(design.activeCellFont);
+    grid.SetDrawingStyle(design.drawingStyle);
+    grid.SetSelectionTextColor(design.selectionTextColor);
+    grid.SetFloatFormat(design.floatFormat);
+    grid.SetDefaultColWidth(design.defaultColWidth);
+    grid.SetDefaultRowHeight(design.defaultRowHeight);
+    grid.SetColCount(design.colCount);
+    grid.SetRowCount(design.rowCount);
+    grid.SetFixedCols(design.fixedCols);
+    grid.SetFixedRows(design.fixedRows);
+    grid.SetFixedRowHeight(design.fixedRowHeight);
+    for (int col = 0; col < int(design.colWidths.size()); ++col)
+        grid.SetColWidths(col, design.colWidths[col]);
+    for (int row = 0; row < int(design.rowHeights.size()); ++row)
+        grid.SetRowHeights(row, design.rowHeights[row]);
+    grid.SetOptions(design.options);
+    grid.SetAutoCreateColumns(design.autoCreateColumns);
+    grid.SetAutoRemoveColumns(design.autoRemoveColumns);
+    grid.SetDataSetType(design.dataSetType);
+    grid.SetEditPostMode(design.editPostMode);
+    grid.SetShowBooleanFields(design.showBooleanFields);
+    grid.SetShowUnicode(design.showUnicode);
+    ApplyColumnDesigns(grid.Columns(), design.columns);
 }

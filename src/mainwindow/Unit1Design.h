@@ -1,9 +1,11 @@
 #pragma once
 // The stored design of the window TForm1, held as data: every component with
 // its class, place, size, caption, tab order, settings, references and event
-// bindings. TForm1 builds its components from it; nothing here runs code.
-// References and handlers are named, and resolved by name when the design is
-// applied.
+// bindings. TForm1 builds its components from it. References and handlers
+// are named, and resolved by name when the design is applied.
+//
+// The grid's part is applied by ApplyGridDesign, which the window and the
+// grid's tests share, so both build the same grid.
 
 #include "ADOTable.h"
 #include "Colors.h"
@@ -13,6 +15,9 @@
 #include <QString>
 
 #include <vector>
+
+class TDBDataGrid;
+class TDBGridColumnCollection;
 
 struct TBoundsDesign {
     int left = 0, top = 0, width = 0, height = 0;
@@ -117,3 +122,14 @@ struct TFormDesign {
 
 // The design of Form1.
 const TFormDesign& Form1Design();
+
+// Replaces the definitions in `columns` by one per entry of `designs`, in
+// order: field name, width, read-only flag, editor kind, check-box flag,
+// fonts and colour.
+void ApplyColumnDesigns(TDBGridColumnCollection& columns, const std::vector<TColumnDesign>& designs);
+
+// Applies `design` to `grid`: name, bounds, tab order, dimensions, widths,
+// heights, options, fonts, colours, settings and the column definitions.
+// Not the data source and not the event bindings: those name other
+// components and handlers of the window, which binds them itself.
+void ApplyGridDesign(TDBDataGrid& grid, const TGridDesign& design);

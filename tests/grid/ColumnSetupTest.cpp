@@ -1,7 +1,7 @@
 // Column set-up at open and close, walked as a table of field lists.
 
 #include "ColumnSetup.h"
-#include "StoredColumns.h"
+#include "Unit1Design.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,13 @@
 #include <vector>
 
 namespace {
+
+// The window's four stored definitions: (none, 64), ("Country", 150,
+// ReadOnly), ("Price", 64, edPositiveFloat), ("Type", 64, CheckBoxField).
+void AddStoredColumns(TDBGridColumnCollection& columns)
+{
+    ApplyColumnDesigns(columns, Form1Design().grid.columns);
+}
 
 std::vector<TFieldInfo> Fields(const std::vector<std::string>& names)
 {
@@ -57,7 +64,7 @@ TEST_P(ColumnSetupOpen, FormsTheColumns)
 {
     const SetupCase& c = GetParam();
     TDBGridColumnCollection columns;
-    gridtest::AddStoredColumns(columns);
+    AddStoredColumns(columns);
     std::vector<int> widths = {64, 150, 64, 64};
     const bool automatic = SetUpColumnsOnOpen(columns, widths, Fields(c.fields), {});
     EXPECT_EQ(automatic, c.automatic);
@@ -89,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ColumnSetup, NoTypeAddedDefinitionsCopyTheOneBefore)
 {
     TDBGridColumnCollection columns;
-    gridtest::AddStoredColumns(columns);
+    AddStoredColumns(columns);
     columns[2]->SpinMax = 9;
     columns[2]->Color = clRed;
     std::vector<int> widths = {64, 150, 64, 64};
@@ -145,7 +152,7 @@ TEST(ColumnSetup, CheckBoxEditorKeepsItsAlignment)
 TEST(ColumnSetup, WithoutAutoRemoveMissingFieldsStay)
 {
     TDBGridColumnCollection columns;
-    gridtest::AddStoredColumns(columns);
+    AddStoredColumns(columns);
     std::vector<int> widths = {64, 150, 64, 64};
     TColumnSetupSettings settings;
     settings.autoRemoveColumns = false;
@@ -168,7 +175,7 @@ TEST_P(ColumnSetupClose, CloseAndReopen)
 {
     const CloseCase& c = GetParam();
     TDBGridColumnCollection columns;
-    gridtest::AddStoredColumns(columns);
+    AddStoredColumns(columns);
     std::vector<int> widths = {64, 150, 64, 64};
     SetUpColumnsOnOpen(columns, widths, Fields(c.fields), {});
     SetUpColumnsOnClose(columns, widths);

@@ -5,8 +5,8 @@
 #include "GridFixture.h"
 
 #include "Exception.h"
-#include "StoredColumns.h"
 #include "SqliteFixture.h"
+#include "Unit1Design.h"
 
 #include <QImage>
 #include <QTest>
@@ -47,6 +47,7 @@ private slots:
     void closeAndReopen_data();
     void closeAndReopen();
     void headersWhileActiveAndInactive();
+    void fieldOfColumnFollowsTheTableAndTheDefinitions();
     void displayRules_data();
     void displayRules();
     void largeObjectsAndBooleans();
@@ -138,6 +139,36 @@ void DBGridDisplayTest::closeAndReopen()
     f.Table().Open();
     QCOMPARE(f.Grid().ColCount(), colsAfterReopen);
     QCOMPARE(f.Shown(1, 2), QStringLiteral("x"));
+}
+
+void DBGridDisplayTest::fieldOfColumnFollowsTheTableAndTheDefinitions()
+{
+    // The grid keeps each column's field index: it must describe the table
+    // open now and the definition as it stands now.
+    std::vector<std::string> statements = TableWith("Country TEXT, Price REAL, Type TEXT", {"'de', 1, 'Y'"});
+    statements.push_back("CREATE TABLE Other (Type TEXT, ID INTEGER, PRICE REAL, Country TEXT)");
+    statements.push_back("INSERT INTO Other VALUES ('N', 7, 2.5, 'it')");
+    TGridFixture f(statements);
+    TDBDataGrid& grid = f.Grid();
+    QCOMPARE(f.Shown(2, 2), QStringLiteral("1"));
+    f.Table().Close();
+    QCOMPARE(grid.FieldOfColumn(2), static_cast<TField*>(nullptr));
+    f.Table().SetTableName(QStringLiteral("Other"));
+    f.Table().Open();
+    QCOMPARE(grid.FieldOfColumn(2)->FieldName(), QStringLiteral("PRICE"));
+    QCOMPARE(f.Shown(1, 2), QStringLiteral("it"));
+    QCOMPARE(f.Shown(2, 2), QStringLiteral("2.5"));
+    QCOMPARE(f.Shown(3, 2), QStringLiteral("[ ]"));
+    // A definition renamed while the table is open shows its new field.
+    grid.Columns()[1]->SetFieldName(QStringLiteral("id"));
+    QCOMPARE(grid.FieldOfColumn(1)->FieldName(), QStringLiteral("ID"));
+    QCOMPARE(f.Shown(1, 2), QStringLiteral("7"));
+    grid.Columns()[1]->SetFieldName(QStringLiteral("Missing"));
+    QCOMPARE(grid.FieldOfColumn(1), static_cast<TField*>(nullptr));
+    // Moved columns take their fields along.
+    grid.MoveColumn(2, 3);
+    QCOMPARE(grid.FieldOfColumn(3)->FieldName(), QStringLiteral("PRICE"));
+    QCOMPARE(grid.FieldOfColumn(2)->FieldName(), QStringLiteral("Type"));
 }
 
 void DBGridDisplayTest::headersWhileActiveAndInactive()
@@ -405,7 +436,7 @@ void DBGridDisplayTest::bindingBeforeTheDesignKeepsTheColumns()
     grid.SetColCount(4);
     grid.SetFixedRows(2);
     grid.SetDataSource(&source);  // a closed table: no column set-up
-    gridtest::AddStoredColumns(grid.Columns());
+    ApplyColumnDesigns(grid.Columns(), Form1Design().grid.columns);
     QCOMPARE(grid.ColCount(), 4);
     QCOMPARE(grid.Columns().Count(), 4);
     QCOMPARE(grid.CellContent(2, 1).text, QStringLiteral("Price"));

@@ -1,6 +1,8 @@
 // Edit write-back, driven through the widget with the mouse, the keyboard
-// and the navigator: opening and leaving an editor, refused texts and
-// posts, Esc, and the navigator's Post and Cancel. Every value said to reach
+// and the navigator: opening and leaving an editor (and what the focus
+// moving elsewhere does to it), refused texts and posts (a constraint, a
+// conflict, a locked file), Esc, and the navigator's Post and Cancel, also
+// with a real error box. Every value said to reach
 // the file is read back through a connection of its own.
 
 #include "GridFixture.h"
@@ -9,9 +11,13 @@
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using gridtest::CarsTable;
 using gridtest::TableWith;
@@ -42,6 +48,12 @@ private slots:
     void escWithoutEditor();
     void navigatorPostWithOpenEditor();
     void navigatorPostRefusedKeepsTheEdit();
+    void navigatorPostRefusedInARealBox_data();
+    void navigatorPostRefusedInARealBox();
+    void focusToAnotherWindowKeepsTheEdit();
+    void openingAndLeavingNeverCutsTheText_data();
+    void openingAndLeavingNeverCutsTheText();
+    void lockedFileIsReportedThenCancelled();
     void navigatorMovesWithOpenEditor();
     void closingTheWindowPostsTheOpenEdit();
 };
@@ -78,6 +90,7 @@ void DBGridEditTest::leavingTheCell_data()
     QTest::newRow("Up") << "up" << 0 << 2;
     QTest::newRow("wheel down") << "wheel" << 2 << 2;
     QTest::newRow("focus to another control") << "focus" << 1 << 2;
+    QTest::newRow("click on a check box of the window") << "checkbox" << 1 << 2;
     QTest::newRow("EndEditing") << "end" << 1 << 2;
 }
 
@@ -90,6 +103,9 @@ void DBGridEditTest::leavingTheCell()
     auto* other = new QLineEdit(&f.Window());
     other->move(800, 300);
     other->show();
+    auto* box = new QCheckBox(QStringLiteral("Box"), &f.Window());
+    box->move(800, 80);
+    box->show();
     f.Window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
     f.Click(2, 3);
@@ -111,6 +127,8 @@ void DBGridEditTest::leavingTheCell()
         f.Wheel(-1);
     else if (how == "focus")
         other->setFocus(Qt::TabFocusReason);
+    else if (how == "checkbox")
+        QTest::mouseClick(box, Qt::LeftButton);
     else
         f.Grid().EndEditing();
     QVERIFY(!f.Grid().EditorMode());
@@ -390,6 +408,165 @@ void DBGridEditTest::navigatorPostRefusedKeepsTheEdit()
     QCOMPARE(f.Table().State(), dsBrowse);
     QCOMPARE(f.Shown(2, 3), QStringLiteral("12000.50"));
     QCOMPARE(f.Price(2), std::string("12000.5"));
+}
+
+void DBGridEditTest::navigatorPostRefusedInARealBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // a part of the box's text
+    QTest::newRow("letters in a number") << "abc" << "'abc' is not a valid floating point value for field 'Price'";
+    QTest::newRow("CHECK constraint") << "2000000" << "1000000";
+}
+
+void DBGridEditTest::navigatorPostRefusedInARealBox()
+{
+    // Regression: the real error box took the focus from the open editor;
+    // the grid took that for leaving the cell, ran the cell write-back (a
+    // second post, a second box) and cancelled the record's changes.
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TGridFixture f(ThreeCars());
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    f.Click(2, 3);
+    f.Key(Qt::Key_Return);
+    f.Paste(typed);
+    QVERIFY(f.Grid().InplaceEditor()->Widget()->hasFocus());
+    gridtest::TModalBoxCloser boxes;
+    f.Press(nbPost);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY2(boxes.Texts().first().contains(message), qPrintable(boxes.Texts().first()));
+    QCOMPARE(f.Table().State(), dsEdit);
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.EditorText(), typed);
+    QCOMPARE(f.Price(2), std::string("12000.5"));
+    // The user corrects the value in the same edit and posts it.
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    f.Paste("7");
+    f.Press(nbPost);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QCOMPARE(f.Price(2), std::string("7"));
+}
+
+void DBGridEditTest::focusToAnotherWindowKeepsTheEdit()
+{
+    // A dialog taking the focus does not end the edit; a control of the
+    // grid's own window does (leavingTheCell).
+    TGridFixture f(ThreeCars());
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    f.Click(2, 3);
+    f.Type("55");
+    QDialog dialog;
+    auto* input = new QLineEdit(&dialog);
+    dialog.setModal(true);
+    dialog.show();
+    QTRY_VERIFY(input->hasFocus());
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.Table().State(), dsEdit);
+    QCOMPARE(f.Price(2), std::string("12000.5"));
+    dialog.close();
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    QCOMPARE(f.EditorText(), QStringLiteral("55"));
+    f.Key(Qt::Key_Return);
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QCOMPARE(f.Price(2), std::string("55"));
+}
+
+void DBGridEditTest::openingAndLeavingNeverCutsTheText_data()
+{
+    // SQLite does not enforce declared sizes, so a stored text can be longer
+    // than its field's size; a field without a size has no limit at all.
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("VARCHAR(5) holding 8 characters") << 2 << "abcdefgh";
+    QTest::newRow("TEXT longer than a line edit's default limit") << 3 << QString(40000, QLatin1Char('t'));
+}
+
+void DBGridEditTest::openingAndLeavingNeverCutsTheText()
+{
+    QFETCH(int, col);
+    QFETCH(QString, stored);
+    const std::string value = stored.toStdString();
+    // None of the stored field names: columns 1 to 3 show ID, Name, Notes.
+    const std::string field = col == 2 ? "Name" : "Notes";
+    TGridFixture f(TableWith("ID INTEGER PRIMARY KEY, Name VARCHAR(5), Notes TEXT",
+                             {col == 2 ? "1, '" + value + "', 'x'" : "1, 'x', '" + value + "'"}));
+    QCOMPARE(f.Grid().FieldOfColumn(col)->FieldName().toStdString(), field);
+    TMessageCapture messages;
+    f.Click(col, 2);
+    f.Key(Qt::Key_Return);
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.EditorText().size(), stored.size());
+    f.Key(Qt::Key_Return);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QVERIFY(messages.Texts().isEmpty());
+    QVERIFY(f.FileValue("SELECT " + field + " FROM Cars") == value);
+    // Typing still obeys the size: nothing beyond the loaded length.
+    if (col == 2) {
+        f.Key(Qt::Key_Return);
+        f.Key(Qt::Key_End);
+        f.Type("zz");
+        QCOMPARE(f.EditorText(), stored);
+        f.Key(Qt::Key_Escape);
+    }
+}
+
+namespace {
+
+// A second connection that holds the file's write lock while it lives, as
+// another program in the middle of a write transaction does.
+class TWriteLock
+{
+public:
+    explicit TWriteLock(const std::string& path)
+    {
+        QVERIFY(sqlite3_open(path.c_str(), &db_) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK);
+    }
+    ~TWriteLock()
+    {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+void DBGridEditTest::lockedFileIsReportedThenCancelled()
+{
+    TGridFixture f(ThreeCars());
+    TMessageCapture messages;
+    {
+        TWriteLock lock(f.Path());
+        f.Click(2, 3);
+        f.Type("50");
+        f.Key(Qt::Key_Return);  // waits for the engine's busy timeout
+        QCOMPARE(messages.Texts().size(), 1);
+        QVERIFY2(messages.Texts().first().contains("locked"), qPrintable(messages.Texts().first()));
+        QCOMPARE(messages.Requests().front().type, mtError);
+        QVERIFY(!f.Grid().EditorMode());
+        QCOMPARE(f.Table().State(), dsBrowse);
+        QCOMPARE(f.Shown(2, 3), QStringLiteral("12000.50"));
+    }
+    QCOMPARE(f.Price(2), std::string("12000.5"));
+    // Released: the same edit goes through.
+    f.Type("51");
+    f.Key(Qt::Key_Return);
+    QCOMPARE(messages.Texts().size(), 1);
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QCOMPARE(f.Price(2), std::string("51"));
+    QCOMPARE(f.Shown(2, 3), QStringLiteral("51.00"));
 }
 
 void DBGridEditTest::navigatorMovesWithOpenEditor()

@@ -30,6 +30,7 @@ private slots:
     void newRecordEditedIsPosted();
     void upWhileInserting();
     void downOnTheLastRecordAndPages();
+    void smallWheelStepsMoveTheRecord();
 };
 
 void DBGridRecordTest::toggles_data()
@@ -222,6 +223,31 @@ void DBGridRecordTest::downOnTheLastRecordAndPages()
     f.Key(Qt::Key_Down);
     QCOMPARE(f.Table().RecordIndex(), 59);
     QCOMPARE(f.Table().State(), dsBrowse);
+}
+
+void DBGridRecordTest::smallWheelStepsMoveTheRecord()
+{
+    // Regression: a touchpad's deltas below one notch never moved the record.
+    TGridFixture f(ThreeCars());
+    f.Click(2, 2);
+    f.WheelBy(-40);
+    f.WheelBy(-40);
+    QCOMPARE(f.Table().RecordIndex(), 0);
+    f.WheelBy(-40);  // a whole notch down
+    QCOMPARE(f.Table().RecordIndex(), 1);
+    QCOMPARE(f.Grid().Row(), 3);
+    // Part of a notch leaves an open edit alone; the notch ends it and moves.
+    f.Type("66");
+    f.WheelBy(-60);
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.Table().RecordIndex(), 1);
+    f.WheelBy(-60);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Table().RecordIndex(), 2);
+    QCOMPARE(f.Price(2), std::string("66"));
+    for (int i = 0; i < 4; ++i)
+        f.WheelBy(30);
+    QCOMPARE(f.Table().RecordIndex(), 1);
 }
 
 QTEST_MAIN(DBGridRecordTest)

@@ -1,11 +1,13 @@
 #include "GridFixture.h"
 
 #include "SqliteFixture.h"
-#include "StoredColumns.h"
+#include "Unit1Design.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -22,7 +24,7 @@ TGridFixture::TGridFixture(const std::vector<std::string>& statements, bool open
     window_ = std::make_unique<QWidget>();
     window_->resize(921, 356);
     grid_ = new TDBDataGrid(window_.get());
-    ApplyStoredDesign(*grid_);
+    ApplyGridDesign(*grid_, Form1Design().grid);
     grid_->SetDataSource(&source_);
     navigator_ = new TDBNavigator(window_.get());
     navigator_->SetBounds(8, 8, 240, 25);
@@ -78,8 +80,13 @@ void TGridFixture::Type(const QString& text)
 
 void TGridFixture::Wheel(int notches)
 {
+    WheelBy(120 * notches);
+}
+
+void TGridFixture::WheelBy(int angleDelta)
+{
     const QPointF pos = grid_->CellRect(1, grid_->Row()).center();
-    QWheelEvent event(pos, grid_->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+    QWheelEvent event(pos, grid_->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid_->viewport(), &event);
 }
@@ -108,6 +115,34 @@ void TGridFixture::Paste(const QString& text)
 QString TGridFixture::EditorText() const
 {
     return static_cast<QLineEdit*>(grid_->InplaceEditor()->Widget())->text();
+}
+
+TModalBoxCloser::TModalBoxCloser()
+{
+    // A zero-delay timer would fire before the box's own event loop runs.
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+}
+
+TModalBoxCloser::~TModalBoxCloser() { timer_.stop(); }
+
+void TModalBoxCloser::Poll()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->buttons().isEmpty()) {
+        waited_ = 0;
+        return;
+    }
+    // Close the box only once it has taken the focus (its button), as a
+    // user's box has by the time they read it; give up waiting after ~2 s.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && focus->window() == box;
+    if (!focused && ++waited_ < 200)
+        return;
+    waited_ = 0;
+    texts_ << box->text();
+    box->buttons().first()->click();
 }
 
 std::vector<std::string> TableWith(const std::string& columns, const std::vector<std::string>& rows)

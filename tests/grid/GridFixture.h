@@ -1,7 +1,8 @@
 #pragma once
-// A window holding the stored-design grid and a navigator bound to a table "Cars" of a
-// small SQLite file made in a temporary folder, and helpers that drive the
-// grid as a user does (clicks and keys on the widget, not its methods).
+// A window holding a grid built from the window's stored design
+// (ApplyGridDesign) and a navigator, bound to a table "Cars" of a small
+// SQLite file made in a temporary folder, and helpers that drive the grid as
+// a user does (clicks and keys on the widget, not its methods).
 
 #include "ADOTable.h"
 #include "DBDataGrid.h"
@@ -9,7 +10,9 @@
 #include "DataSource.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -52,7 +55,10 @@ public:
     void Click(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const QString& text);
+    // Turns the wheel by `notches` (positive: away from the user, up), or
+    // by `angleDelta` eighths of a degree (120 to a notch).
     void Wheel(int notches);
+    void WheelBy(int angleDelta);
     // Clicks a navigator button with the mouse.
     void Press(TNavigateBtn button);
 
@@ -76,6 +82,29 @@ private:
     std::unique_ptr<QWidget> window_;
     TDBDataGrid* grid_ = nullptr;
     TDBNavigator* navigator_ = nullptr;
+};
+
+// Answers the real modal message boxes that open while it lives, as a user
+// would: a polling timer waits until a box is open and holds the keyboard
+// focus (as the box's button takes it), records its text and presses its
+// first button. No message hook is involved.
+class TModalBoxCloser
+{
+public:
+    TModalBoxCloser();
+    ~TModalBoxCloser();
+    TModalBoxCloser(const TModalBoxCloser&) = delete;
+    TModalBoxCloser& operator=(const TModalBoxCloser&) = delete;
+
+    // The texts of the boxes closed so far, in order.
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    void Poll();
+
+    QTimer timer_;
+    QStringList texts_;
+    int waited_ = 0;
 };
 
 // A table "Cars" with `columns` (SQL column definitions) and `rows` (SQL

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +250,31 @@ TEST(GridKeys, TabLeavesTheGridWithoutGoTabs)
 }
 
 // ---------------------------------------------------------------- edit session
+
+// Regression: deltas below one notch (high-resolution wheels, touchpads)
+// were dropped, so such a wheel never moved the record.
+TEST(GridKeys, WheelStepsAddUpToNotches)
+{
+    const struct {
+        const char* name;
+        std::vector<int> deltas;
+        std::vector<int> notches;  // returned for each delta
+    } cases[] = {
+        {"whole notches", {120, -240}, {1, -2}},
+        {"thirds add up", {40, 40, 40, 40}, {0, 0, 1, 0}},
+        {"remainder carried", {100, 100, 100}, {0, 1, 1}},
+        {"downwards", {-60, -60, -30}, {0, -1, 0}},
+        {"a turn back drops the rest", {100, -100, -20}, {0, 0, -1}},
+        {"large delta keeps its rest", {300, 60}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        TWheelSteps wheel;
+        std::vector<int> got;
+        for (int delta : c.deltas)
+            got.push_back(wheel.Add(delta));
+        EXPECT_EQ(got, c.notches) << c.name;
+    }
+}
 
 TEST(EditSession, PendingTextAndWhatReachedTheField)
 {

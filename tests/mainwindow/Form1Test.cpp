@@ -8,6 +8,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <sqlite3.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void tabGoesThroughTheBoxesAndButtonsToTheGrid();
     void opensTheCarsTableOfTheCurrentFolder();
     void accessFileOpensReadOnly();
+    void closingWithAnOpenEditorPostsIt_data();
+    void closingWithAnOpenEditorPostsIt();
     void failedOpenShowsOneMessageAndTheStoredGrid_data();
     void failedOpenShowsOneMessageAndTheStoredGrid();
 };
@@ -173,6 +176,53 @@ void Form1Test::accessFileOpensReadOnly()
     QCOMPARE(form->ADOTable1->State(), dsBrowse);
     form.reset();
     QVERIFY(jetfixture::ReadBytes(path) == before);
+}
+
+void Form1Test::closingWithAnOpenEditorPostsIt_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("the post succeeds") << false;
+    QTest::newRow("the file is locked") << true;
+}
+
+// Closing the window ends the edit as a loss of focus does: the value is
+// posted, and when that fails the error is shown before the window goes.
+void Form1Test::closingWithAnOpenEditorPostsIt()
+{
+    QFETCH(bool, locked);
+    TMessageCapture messages;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("cars.mdb")).toStdString();
+    fixture::MakeCars(path);
+    auto form = CreateIn(dir.path());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->DBDataGrid1->setFocus();
+    form->DBDataGrid1->FocusCell(2, 3);  // Price of the second record
+    QTest::keyClick(form->DBDataGrid1, Qt::Key_7);  // opens the editor with the 7
+    QTRY_VERIFY(form->DBDataGrid1->EditorMode());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("77"));
+
+    sqlite3* other = nullptr;
+    if (locked) {
+        QCOMPARE(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    form->close();
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    QVERIFY(!form->isVisible());
+    if (locked) {
+        QCOMPARE(int(messages.Requests().size()), 1);
+        QVERIFY2(messages.Requests()[0].text.contains(QLatin1String("lock")), qPrintable(messages.Requests()[0].text));
+        QCOMPARE(fixture::QueryValue(path, "SELECT Price FROM Cars WHERE ID=2"), std::string("12000.5"));
+    } else {
+        QVERIFY(messages.Requests().empty());
+        QCOMPARE(QString::fromStdString(fixture::QueryValue(path, "SELECT Price FROM Cars WHERE ID=2")), QStringLiteral("777"));
+    }
 }
 
 void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid_data()
