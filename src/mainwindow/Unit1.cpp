@@ -7,6 +7,20 @@
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// Gives a control its stored name, place, size and tab order.
+template <typename TControl, typename TDesign>
+TControl* Place(TControl* control, const TDesign& design)
+{
+    control->SetName(design.name);
+    control->SetBounds(design.bounds.left, design.bounds.top, design.bounds.width, design.bounds.height);
+    control->SetTabOrder(design.tabOrder);
+    return control;
+}
+
+} // namespace
+
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     ApplyDesign(Form1Design());
@@ -137,32 +151,23 @@ void TForm1::ApplyDesign(const TFormDesign& d)
         DBDataGrid1->OnGetEditorProp = [this](TObject* s, int c, int r, TEditLink* l) { DBDataGrid1GetEditorProp(s, c, r, l); };
 
     const TNavigatorDesign& n = d.navigator;
-    DBNavigator1 = new TDBNavigator(this);
-    DBNavigator1->SetName(n.name);
-    DBNavigator1->SetBounds(n.bounds.left, n.bounds.top, n.bounds.width, n.bounds.height);
-    DBNavigator1->SetTabOrder(n.tabOrder);
+    DBNavigator1 = Place(new TDBNavigator(this), n);
     DBNavigator1->SetDataSource(FindDataSource(n.dataSource));
 
     TCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
     for (std::size_t i = 0; i < d.checkBoxes.size(); ++i) {
         const TCheckBoxDesign& c = d.checkBoxes[i];
-        TCheckBox* box = new TCheckBox(this);
-        box->SetName(c.name);
-        box->SetBounds(c.bounds.left, c.bounds.top, c.bounds.width, c.bounds.height);
+        TCheckBox* box = Place(new TCheckBox(this), c);
         box->SetCaption(c.caption);
         box->SetChecked(c.checked);  // before the handler is bound: it does not run
-        box->SetTabOrder(c.tabOrder);
         box->OnClick = NotifyHandler(c.onClick);
         *boxes[i] = box;
     }
     TButton** buttons[] = {&Button1, &Button2};
     for (std::size_t i = 0; i < d.buttons.size(); ++i) {
         const TButtonDesign& b = d.buttons[i];
-        TButton* button = new TButton(this);
-        button->SetName(b.name);
-        button->SetBounds(b.bounds.left, b.bounds.top, b.bounds.width, b.bounds.height);
+        TButton* button = Place(new TButton(this), b);
         button->SetCaption(b.caption);
-        button->SetTabOrder(b.tabOrder);
         button->OnClick = NotifyHandler(b.onClick);
         *buttons[i] = button;
     }
