@@ -135,8 +135,8 @@ int main(int argc, char** argv)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/cars-bench");
     QDir().mkpath(folder);
-    std::printf("%-8s %10s %10s %8s %10s %10s %8s %8s\n", "records", "scan s", "open s", "open/x", "file MB",
-                "added MB", "mem/x", "post/x");
+    std::printf("%-8s %10s %10s %8s %10s %10s %8s %9s %9s %8s\n", "records", "scan s", "open s", "open/x", "file MB",
+                "added MB", "mem/x", "post ms", "bare ms", "post/x");
     for (const std::int64_t rows : {10000LL, 100000LL, 1000000LL}) {
         const std::string path = QDir(folder).filePath(QStringLiteral("wide-%1.db").arg(rows)).toStdString();
         if (!QFileInfo::exists(QString::fromStdString(path)))
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         table->Next();
         TField* price = table->FieldByName(QStringLiteral("Price"));
         std::vector<double> posts, bare;
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 40; ++round) {
             for (int i = 0; i < 5; ++i) {
                 posts.push_back(Seconds([&] {
                     table->Edit();
@@ -169,11 +169,11 @@ int main(int argc, char** argv)
             table->Refresh();  // the bare updates changed the record: read it again
         }
 
-        std::printf("%-8lld %10.3f %10.3f %8.2f %10.1f %10s %8s %8.2f\n", static_cast<long long>(rows), Median(scan),
+        std::printf("%-8lld %10.3f %10.3f %8.2f %10.1f %10s %8s %9.3f %9.3f %8.2f\n", static_cast<long long>(rows), Median(scan),
                     Median(open), Median(open) / Median(scan), fileBytes / 1e6,
                     added > 0 ? QByteArray::number(added / 1e6, 'f', 1).constData() : "-",
                     added > 0 ? QByteArray::number(added / fileBytes, 'f', 2).constData() : "-",
-                    Median(posts) / Median(bare));
+                    Median(posts) * 1e3, Median(bare) * 1e3, Median(posts) / Median(bare));
     }
     return 0;
 }
