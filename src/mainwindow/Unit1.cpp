@@ -72,6 +72,8 @@ void TForm1::CheckBox5Click(TObject* /*Sender*/)
     DBDataGrid1->Navigation().AllowDeleteRow = CheckBox5->Checked();
 }
 
+// Copy and Paste call the grid's clipboard commands, which the grid does not
+// have yet: until then the buttons do nothing.
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
 }
@@ -90,6 +92,8 @@ void TForm1::DBDataGrid1GetEditorType(TObject* /*Sender*/, int ACol, int /*ARow*
     }
 }
 
+// Fills the combo editor's country list at position 8 once the grid has a
+// combo editor; until then there is nothing to fill.
 void TForm1::DBDataGrid1GetEditorProp(TObject* /*Sender*/, int /*ACol*/, int /*ARow*/, TEditLink* /*AEditLink*/)
 {
 }
