@@ -61,36 +61,10 @@ std::string Words(TRandom& random, std::size_t length)
 
 void WriteWideTable(const std::string& path, const std::string& tableName, std::int64_t rows, std::uint32_t seed)
 {
-    const auto parent = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ignored);
-
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    auto fail = [&]() {
-        const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_finalize(insert);
-        sqlite3_close_v2(db);
-        throw std::runtime_error("Cannot write '" + path + "': " + reason);
-    };
-    if (sqlite3_open_v2(SqliteFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        fail();
-
-    std::string create, names, slots;
-    for (const auto& column : WideTableColumns()) {
-        create += (create.empty() ? "" : ", ") + QuoteName(column.name) + " " + column.definition;
-        names += (names.empty() ? "" : ", ") + QuoteName(column.name);
-        slots += slots.empty() ? "?" : ", ?";
-    }
-    const std::string table = QuoteName(tableName);
-    const std::string setup = "PRAGMA synchronous=OFF; BEGIN; DROP TABLE IF EXISTS " + table + "; CREATE TABLE "
-                              + table + " (" + create + ");";
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail();
-    const std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + slots + ")";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK)
-        fail();
+    TWriter writer(path);
+    writer.Exec("BEGIN");
+    writer.CreateTable(tableName, WideTableColumns(), {});
+    sqlite3_stmt* insert = writer.Insert();
 
     TRandom random(seed);
     char date[11];
@@ -126,13 +100,7 @@ void WriteWideTable(const std::string& path, const std::string& tableName, std::
         sqlite3_bind_text(insert, 8, date, 10, SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 9, int(random.Below(2)));
         sqlite3_bind_text(insert, 10, code, 8, SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(insert);
+        writer.Step();
     }
-    sqlite3_finalize(insert);
-    insert = nullptr;
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail();
-    sqlite3_close_v2(db);
+    writer.Exec("COMMIT");
 }
