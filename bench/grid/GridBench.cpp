@@ -37,7 +37,10 @@ void Check(int rc, sqlite3* db, const char* what)
     }
 }
 
-// Ten columns, no "Type": the grid makes one column per field.
+// Ten columns, no "Type": the grid makes one column per field. Its own
+// generator rather than the sample's wide table: every row's texts have the
+// same length, so the rows in view in the middle of either table cost the
+// same to draw.
 void MakeTable(const std::string& path, int records)
 {
     sqlite3* db = nullptr;
