@@ -10,12 +10,14 @@
 
 #include "Field.h"
 
+#include "BooleanValue.h"
 #include "DataSet.h"
 #include "Exception.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QTime>
 
 #include <cmath>
 #include <limits>
@@ -110,19 +112,7 @@ TValue TField::Value() const { return dataSet_.CurrentValue(fieldNo_); }
 
 TValue TField::ValueAt(int recordIndex) const { return dataSet_.ValueAt(recordIndex, fieldNo_); }
 
-bool TField::AsBoolean() const
-{
-    const TValue v = Value();
-    switch (v.Kind()) {
-    case TValueKind::Integer: return v.AsInteger() != 0;
-    case TValueKind::Float: return v.AsFloat() != 0;
-    case TValueKind::Text: {
-        const QString t = FromBytes(v.AsBytes()).trimmed().toLower();
-        return t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("y") || t == QLatin1String("1");
-    }
-    default: return false;
-    }
-}
+bool TField::AsBoolean() const { return BooleanValue(Value()); }
 
 QString TField::DisplayTextOf(const TValue& value) const
 {
@@ -201,11 +191,9 @@ TValue TField::ValueFromText(const QString& text) const
     }
     switch (type_) {
     case ftBoolean: {
-        const QString t = text.trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("y") || t == QLatin1String("1"))
-            return TValue::Integer(1);
-        if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("n") || t == QLatin1String("0"))
-            return TValue::Integer(0);
+        bool truth = false;
+        if (ParseBooleanText(text, truth))
+            return TValue::Integer(truth ? 1 : 0);
         throw EConvertError(FormatMessage("'%s' is not a valid boolean value for field '%s'",
                                           {Utf8(text), Utf8(DisplayName())}));
     }
@@ -215,7 +203,26 @@ TValue TField::ValueFromText(const QString& text) const
             throw EConvertError(FormatMessage("'%s' is not a valid date", {Utf8(text)}));
         return TValue::Text(Utf8(date.toString(QStringLiteral("yyyy-MM-dd"))));
     }
-    case ftDateTime: case ftTime: {
+    case ftTime: {
+        // A time of day is stored as "hh:mm:ss"; a date in front of it is
+        // dropped.
+        const QString t = text.trimmed();
+        QTime time;
+        for (const char* format : {"hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm", "hh:mm:ss.zzz"}) {
+            time = QTime::fromString(t, QLatin1String(format));
+            if (time.isValid())
+                break;
+        }
+        if (!time.isValid())
+            time = QLocale().toTime(t, QLocale::ShortFormat);
+        QDateTime when;
+        if (!time.isValid() && ParseDateTime(t, when) && t.contains(QLatin1Char(':')))
+            time = when.time();
+        if (!time.isValid())
+            throw EConvertError(FormatMessage("'%s' is not a valid time", {Utf8(text)}));
+        return TValue::Text(Utf8(time.toString(QStringLiteral("hh:mm:ss"))));
+    }
+    case ftDateTime: {
         QDateTime when;
         if (!ParseDateTime(text, when))
             throw EConvertError(FormatMessage("'%s' is not a valid date and time", {Utf8(text)}));

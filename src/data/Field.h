@@ -12,6 +12,7 @@
 //     "'%s' is not a valid integer value for field '%s'"
 //   A text longer than a text field's Size is cut to Size.
 
+#include "BooleanValue.h"
 #include "FieldType.h"
 #include "Value.h"
 
@@ -61,7 +62,7 @@ public:
     QString AsString() const { return EditText(); }
     QString DisplayText() const { return DisplayTextOf(Value()); }
     QString EditText() const { return EditTextOf(Value()); }
-    // True for a true boolean, or a non-zero number.
+    // The value's truth by the one boolean rule (BooleanValue.h).
     bool AsBoolean() const;
 
     // Value and display text of the record at `recordIndex` (0-based, in the

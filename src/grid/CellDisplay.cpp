@@ -1,18 +1,5 @@
 #include "CellDisplay.h"
 
-namespace {
-
-bool ValueIsTrue(const TValue& value)
-{
-    switch (value.Kind()) {
-    case TValueKind::Integer: return value.AsInteger() != 0;
-    case TValueKind::Float: return value.AsFloat() != 0;
-    default: return false;
-    }
-}
-
-} // namespace
-
 bool IsCheckBoxColumn(const TDBGridColumnItem& item, const TField* field, bool showBooleanFields)
 {
     return item.CheckBoxField || (showBooleanFields && field && field->DataType() == ftBoolean);
@@ -31,7 +18,7 @@ TCellContent DataCellContent(const TDBGridColumnItem& item, const TField* field,
         content.kind = TCellKind::CheckBox;
         if (field && recordIndex >= 0) {
             if (field->DataType() == ftBoolean)
-                content.checked = ValueIsTrue(field->ValueAt(recordIndex));
+                content.checked = BooleanValue(field->ValueAt(recordIndex));
             else
                 content.checked = IsCheckTrue(item, field->DisplayTextAt(recordIndex));
         }

@@ -26,7 +26,8 @@ bool IsCheckBoxColumn(const TDBGridColumnItem& item, const TField* field, bool s
 // table lacks it or is closed) in the row of record `recordIndex` (-1 for a
 // row that shows no record):
 // 1. check-box columns give a box: for a boolean field checked when the
-//    value is true; otherwise checked when the display text equals CheckTrue
+//    value is true by the one boolean rule (BooleanValue); otherwise
+//    checked when the display text equals CheckTrue
 //    without regard to letter case; unchecked without a field or record;
 // 2. a row without a record, or a column without a field, gives empty text;
 // 3. large objects give "(GRAPHIC)" for pictures and "(MEMO)" for the rest,

@@ -81,7 +81,7 @@ bool ToggleCheckBox(TDataLink& link, TField& field, const TDBGridColumnItem& ite
     if (!link.Edit())
         return false;
     if (field.DataType() == ftBoolean)
-        field.SetAsBoolean(!field.AsBoolean());
+        field.SetValue(ToggledBoolean(field.Value()));
     else if (field.DisplayText().compare(item.CheckTrue, Qt::CaseInsensitive) == 0)
         field.SetText(item.CheckFalse);
     else

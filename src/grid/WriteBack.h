@@ -50,7 +50,8 @@ TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& sess
 
 // Toggles a check-box cell: puts the record into edit state through the
 // link's data source (automatic editing), then a boolean field takes the
-// opposite value, and any other field takes CheckFalse when its text equals
+// opposite of what its box shows, in the form its value already has
+// (ToggledBoolean), and any other field takes CheckFalse when its text equals
 // CheckTrue (letter case aside) and CheckTrue otherwise; with `post` the
 // record is posted at once. Returns false, changing nothing, when the
 // record cannot be put into edit state. Errors propagate; a failed post

@@ -65,8 +65,8 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
     static const std::string longText(300, 'z');
     const char* kLong = longText.c_str();
     fixture::MakeDatabase(path_, {
-        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), L TEXT)",
-        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x', 'y')",
+        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), L TEXT, H TIME)",
+        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x', 'y', '08:00:00')",
     });
     const QLocale german(QLocale::German, QLocale::Germany);
     struct Case { QLocale locale; const char* field; const char* text; const char* stored; const char* error; };
@@ -84,13 +84,19 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         {QLocale::c(), "I", "4.5", nullptr, "'4.5' is not a valid integer value for field 'I'"},
         {QLocale::c(), "I", "1,000", nullptr, "'1,000' is not a valid integer value for field 'I'"},
         {german, "I", "1.000", nullptr, "'1.000' is not a valid integer value for field 'I'"},
-        {QLocale::c(), "I", "3000000000", nullptr, "3000000000 is not a valid value for field 'I'. The allowed range is -2147483648 to 2147483647"},
+        // Whole-number columns of SQLite files hold 64 bits, whatever their declaration.
+        {QLocale::c(), "I", "6000000000", "6000000000", nullptr},
+        {QLocale::c(), "I", "-9223372036854775808", "-9223372036854775808", nullptr},
+        {QLocale::c(), "I", "9223372036854775808", nullptr, "'9223372036854775808' is not a valid integer value for field 'I'"},
         {QLocale::c(), "I", "", "<null>", nullptr},
         {QLocale::c(), "F", "", "<null>", nullptr},
         {QLocale::c(), "B", "yes", "1", nullptr},
         {QLocale::c(), "B", "maybe", nullptr, "'maybe' is not a valid boolean value for field 'B'"},
         {QLocale::c(), "D", "2023-12-31", "2023-12-31", nullptr},
         {QLocale::c(), "D", "31st of never", nullptr, "'31st of never' is not a valid date"},
+        {QLocale::c(), "H", "9:05", "09:05:00", nullptr},
+        {QLocale::c(), "H", "23:59:58", "23:59:58", nullptr},
+        {QLocale::c(), "H", "25:00", nullptr, "'25:00' is not a valid time"},
         {QLocale::c(), "S", "abcdefgh", "abcde", nullptr},  // cut to the declared size, as pasted text is
         {QLocale::c(), "L", kLong, kLong, nullptr},         // no declared size: no limit
     };

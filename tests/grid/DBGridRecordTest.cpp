@@ -23,6 +23,8 @@ private slots:
     void toggles_data();
     void toggles();
     void booleanFlips();
+    void booleanTextsShowAndToggleByOneRule_data();
+    void booleanTextsShowAndToggleByOneRule();
     void failedToggleIsReportedAndStaysInEdit();
     void readOnlyCells_data();
     void readOnlyCells();
@@ -79,6 +81,44 @@ void DBGridRecordTest::booleanFlips()
     f.Click(3, 3);
     QCOMPARE(f.FileValue("SELECT Sold FROM Cars WHERE Country = 'b'"), std::string("1"));
     QCOMPARE(f.Shown(3, 3), QStringLiteral("[x]"));
+}
+
+// A BOOLEAN column written by another program may hold words and numbers
+// of every kind: the box shows what a click then takes it for, and the click
+// stores the opposite in the form the value had.
+void DBGridRecordTest::booleanTextsShowAndToggleByOneRule_data()
+{
+    QTest::addColumn<QString>("stored");   // SQL literal
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("after");    // quote() of the value after one click
+    // (A BOOLEAN column has numeric affinity: SQLite itself keeps '1' as 1.)
+    QTest::newRow("'true'") << "'true'" << true << "'false'";
+    QTest::newRow("'Y'") << "'Y'" << true << "'N'";
+    QTest::newRow("'yes'") << "'yes'" << true << "'no'";
+    QTest::newRow("'ON'") << "'ON'" << true << "'OFF'";
+    QTest::newRow("'False'") << "'False'" << false << "'True'";
+    QTest::newRow("'n'") << "'n'" << false << "'y'";
+    QTest::newRow("''") << "''" << false << "1";
+    QTest::newRow("'maybe'") << "'maybe'" << false << "1";
+    QTest::newRow("1") << "1" << true << "0";
+    QTest::newRow("-1") << "-1" << true << "0";
+    QTest::newRow("0") << "0" << false << "1";
+    QTest::newRow("NULL") << "NULL" << false << "1";
+    QTest::newRow("2.5") << "2.5" << true << "0";   // 0.0 in a BOOLEAN (numeric) column is kept as 0
+}
+
+void DBGridRecordTest::booleanTextsShowAndToggleByOneRule()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, ticked);
+    QFETCH(QString, after);
+    TGridFixture f(TableWith("Country TEXT, Price REAL, Sold BOOLEAN", {"'a', 1, " + stored.toStdString()}));
+    QCOMPARE(f.Shown(3, 2), ticked ? QStringLiteral("[x]") : QStringLiteral("[ ]"));
+    QCOMPARE(f.Table().FieldByName("Sold")->AsBoolean(), ticked);
+    f.Click(3, 2);
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QCOMPARE(QString::fromStdString(f.FileValue("SELECT quote(Sold) FROM Cars")), after);
+    QCOMPARE(f.Shown(3, 2), ticked ? QStringLiteral("[ ]") : QStringLiteral("[x]"));
 }
 
 void DBGridRecordTest::failedToggleIsReportedAndStaysInEdit()

@@ -56,17 +56,17 @@ TEST(SampleData, CarsVariantsHaveTheirFieldsInOrder)
     } const cases[] = {
         {"standard",
          {"ID", "Brand", "Model", "Country", "Price", "Type", "HorsePower", "Cylinders", "Year", "Notes"},
-         {ftAutoInc, ftString, ftString, ftString, ftCurrency, ftString, ftInteger, ftInteger, ftInteger, ftMemo},
+         {ftAutoInc, ftString, ftString, ftString, ftCurrency, ftString, ftLargeint, ftLargeint, ftLargeint, ftMemo},
          cars},
         // Country and Price first, so that with the grid's stored columns 1
         // and 2 every field is on screen once; numeric fields at 4, 5 and 6.
         {"numeric",
          {"Country", "Price", "ID", "HorsePower", "Cylinders", "Year", "Brand", "Model", "Notes"},
-         {ftString, ftCurrency, ftAutoInc, ftInteger, ftInteger, ftInteger, ftString, ftString, ftMemo},
+         {ftString, ftCurrency, ftAutoInc, ftLargeint, ftLargeint, ftLargeint, ftString, ftString, ftMemo},
          cars},
         {"empty",
          {"ID", "Brand", "Model", "Country", "Price", "Type", "HorsePower", "Cylinders", "Year", "Notes"},
-         {ftAutoInc, ftString, ftString, ftString, ftCurrency, ftString, ftInteger, ftInteger, ftInteger, ftMemo},
+         {ftAutoInc, ftString, ftString, ftString, ftCurrency, ftString, ftLargeint, ftLargeint, ftLargeint, ftMemo},
          0},
     };
     for (const auto& c : cases) {
@@ -121,7 +121,7 @@ TEST(SampleData, WritingAgainReplacesTheFile)
     TTempDir dir;
     const std::string path = dir.File("cars.mdb");
     WriteCarsSample(path, TCarsVariant::Standard);
-    // In WAL mode, as the editor leaves it, and with a table of its own.
+    // In WAL mode, as another program may leave it, and with a table of its own.
     TOtherConnection(path).Exec("PRAGMA journal_mode=WAL; CREATE TABLE Extra (X)");
     WriteCarsSample(path, TCarsVariant::Empty);
 
@@ -150,7 +150,7 @@ TEST(SampleData, WideTableHasTenMixedColumnsAndRepeatsForASeed)
     WriteWideTable(second, "Wide", 300, 7);
 
     const TOpened opened = Open(first, "wide");
-    EXPECT_EQ(Types(opened.schema), (std::vector<TFieldType>{ftAutoInc, ftString, ftString, ftCurrency, ftInteger,
+    EXPECT_EQ(Types(opened.schema), (std::vector<TFieldType>{ftAutoInc, ftString, ftString, ftCurrency, ftLargeint,
                                                              ftFloat, ftString, ftDate, ftBoolean, ftString}));
     ASSERT_EQ(opened.rows.RowCount(), 300u);
     std::set<TValueKind> descriptionKinds;

@@ -28,15 +28,18 @@ struct TTypeName {
 };
 
 constexpr TTypeName kTypeNames[] = {
-    {"INTEGER", ftInteger}, {"INT", ftInteger}, {"SMALLINT", ftInteger}, {"TINYINT", ftInteger},
-    {"MEDIUMINT", ftInteger}, {"INT2", ftInteger}, {"LONG", ftInteger},
-    {"BIGINT", ftLargeint}, {"INT8", ftLargeint}, {"UNSIGNED BIG INT", ftLargeint},
+    // SQLite keeps up to 64 bits in every whole-number column, whatever
+    // its declaration, so every one of them is 64-bit here.
+    {"INTEGER", ftLargeint}, {"INT", ftLargeint}, {"SMALLINT", ftLargeint}, {"TINYINT", ftLargeint},
+    {"MEDIUMINT", ftLargeint}, {"INT2", ftLargeint}, {"INT4", ftLargeint}, {"LONG", ftLargeint},
+    {"BYTE", ftLargeint}, {"BIGINT", ftLargeint}, {"INT8", ftLargeint}, {"UNSIGNED BIG INT", ftLargeint},
+    {"LONGINTEGER", ftLargeint},
     {"REAL", ftFloat}, {"DOUBLE", ftFloat}, {"DOUBLE PRECISION", ftFloat}, {"FLOAT", ftFloat},
     {"SINGLE", ftFloat}, {"NUMERIC", ftFloat}, {"DECIMAL", ftFloat},
     {"CURRENCY", ftCurrency}, {"MONEY", ftCurrency},
     {"BOOLEAN", ftBoolean}, {"BOOL", ftBoolean}, {"BIT", ftBoolean}, {"YESNO", ftBoolean},
     {"LOGICAL", ftBoolean},
-    {"DATE", ftDate}, {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
+    {"DATE", ftDate}, {"TIME", ftTime}, {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
     {"TEXT", ftString}, {"VARCHAR", ftString}, {"CHAR", ftString}, {"CHARACTER", ftString},
     {"NCHAR", ftString}, {"NVARCHAR", ftString}, {"VARYING CHARACTER", ftString},
     {"CHARACTER VARYING", ftString}, {"NATIVE CHARACTER", ftString}, {"STRING", ftString},

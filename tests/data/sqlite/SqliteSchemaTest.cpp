@@ -22,9 +22,14 @@ struct TTypeCase {
 
 const TTypeCase kTypeCases[] = {
     {"INTEGER PRIMARY KEY", ftAutoInc, 0, false, true},
-    {"INT", ftInteger, 0},
-    {"integer", ftInteger, 0},
-    {"SMALLINT", ftInteger, 0},
+    {"INT", ftLargeint, 0},
+    {"integer", ftLargeint, 0},
+    {"SMALLINT", ftLargeint, 0},
+    {"TINYINT", ftLargeint, 0},
+    {"MEDIUMINT", ftLargeint, 0},
+    {"INT2", ftLargeint, 0},
+    {"INT8", ftLargeint, 0},
+    {"UNSIGNED BIG INT", ftLargeint, 0},
     {"BIGINT", ftLargeint, 0},
     {"REAL", ftFloat, 0},
     {"double", ftFloat, 0},
@@ -37,6 +42,7 @@ const TTypeCase kTypeCases[] = {
     {"BIT", ftBoolean, 0},
     {"YesNo", ftBoolean, 0},
     {"DATE", ftDate, 0},
+    {"TIME", ftTime, 0},
     {"DATETIME", ftDateTime, 0},
     {"TIMESTAMP", ftDateTime, 0},
     {"TEXT", ftString, 0},
@@ -55,7 +61,7 @@ const TTypeCase kTypeCases[] = {
     {"GEOMETRY", ftString, 0},
     {"TEXT NOT NULL", ftString, 0, true},
     {"VARCHAR(10) NOT NULL DEFAULT 'x'", ftString, 10, true},
-    {"INTEGER GENERATED ALWAYS AS (1) VIRTUAL", ftInteger, 0, false, false, true},
+    {"INTEGER GENERATED ALWAYS AS (1) VIRTUAL", ftLargeint, 0, false, false, true},
     {"REAL GENERATED ALWAYS AS (2.5) STORED", ftFloat, 0, false, false, true},
 };
 
@@ -100,10 +106,10 @@ TEST(SqliteSchema, KeysAndTablesWithoutRowIds)
         bool readOnly;
     } const cases[] = {
         {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY AUTOINCREMENT, Brand TEXT)", ftAutoInc, true, false},
-        {"CREATE TABLE Cars (ID INT PRIMARY KEY, Brand TEXT)", ftInteger, false, false},
-        {"CREATE TABLE Cars (A INTEGER, B INTEGER, PRIMARY KEY (A, B))", ftInteger, false, false},
-        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand TEXT) WITHOUT ROWID", ftInteger, false, true},
-        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT)", ftInteger, false, false},
+        {"CREATE TABLE Cars (ID INT PRIMARY KEY, Brand TEXT)", ftLargeint, false, false},
+        {"CREATE TABLE Cars (A INTEGER, B INTEGER, PRIMARY KEY (A, B))", ftLargeint, false, false},
+        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand TEXT) WITHOUT ROWID", ftLargeint, false, true},
+        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT)", ftLargeint, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.create);
