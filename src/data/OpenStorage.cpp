@@ -1,37 +1,42 @@
 // Picks the storage engine by the file's first bytes: a SQLite 3 header or a
-// Jet header. The checks before that give each common failure its own text.
+// Jet header. The checks before that give each common failure its own text;
+// only regular files are read at all.
 
 #include "OpenStorage.h"
 
 #include "Exception.h"
+#include "FileIdentity.h"
 #include "JetStorage.h"
 #include "SqliteStorage.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::unique_ptr<TStorageEngine> OpenStorage(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            throw EDatabaseError(FormatMessage("Could not find file '%s'.", {path}));
-        throw EDatabaseError(FormatMessage("Cannot open file '%s': %s.", {path, std::strerror(errno)}));
-    }
-    if (S_ISDIR(info.st_mode))
-        throw EDatabaseError(FormatMessage("Cannot open '%s': it is a folder, not a database file.", {path}));
+    // Before anything reads it: a FIFO or a device would block the read.
+    RequireRegularFile(path);
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int error = errno;
-        throw EDatabaseError(FormatMessage("Cannot open file '%s': %s.",
-                                           {path, error ? std::strerror(error) : "the file cannot be read"}));
-    }
+    // O_NONBLOCK: should the path have become a FIFO since the check, the
+    // open returns at once and fstat tells.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EDatabaseError(FormatMessage("Cannot open file '%s': %s.", {path, std::strerror(errno)}));
+    struct stat info {};
     char header[128] = {};
-    file.read(header, sizeof header);
-    const std::string_view head(header, std::size_t(file.gcount()));
+    ssize_t got = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        got = ::pread(fd, header, sizeof header, 0);
+    const int error = errno;
+    ::close(fd);
+    if (!S_ISREG(info.st_mode))
+        throw EDatabaseError(FormatMessage("The file '%s' is not a regular file.", {path}));
+    if (got < 0)
+        throw EDatabaseError(FormatMessage("Cannot open file '%s': %s.", {path, std::strerror(error)}));
+    const std::string_view head(header, std::size_t(got));
     if (head.empty())
         throw EDatabaseError(FormatMessage("The file '%s' is not a database: the file is empty.", {path}));
     if (LooksLikeSqlite(head))

@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,16 @@ TEST_F(OpenErrorsTest, EachBadFileGivesAClearError)
     std::ofstream(dir + "/empty.mdb");
     QDir(dir_.path()).mkdir(QStringLiteral("folder.mdb"));
     fixture::MakeDatabase(dir + "/other.mdb", {"CREATE TABLE Trucks (ID INTEGER)"});
+    // Special files would block a read for ever (a FIFO) or make no sense.
+    ASSERT_EQ(::mkfifo((dir + "/fifo.mdb").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/device.mdb").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/socket.mdb";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     struct Case { const char* file; const char* table; std::vector<std::string> mustContain; };
     const Case cases[] = {
@@ -42,6 +57,9 @@ TEST_F(OpenErrorsTest, EachBadFileGivesAClearError)
         {"text.mdb", "Cars", {"text.mdb", "not a database"}},
         {"empty.mdb", "Cars", {"empty.mdb", "not a database", "empty"}},
         {"other.mdb", "Cars", {"other.mdb", "Cars"}},
+        {"fifo.mdb", "Cars", {"fifo.mdb", "is not a regular file"}},
+        {"device.mdb", "Cars", {"device.mdb", "is not a regular file"}},
+        {"socket.mdb", "Cars", {"socket.mdb", "is not a regular file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -55,6 +73,7 @@ TEST_F(OpenErrorsTest, EachBadFileGivesAClearError)
         EXPECT_FALSE(t.Active());
         EXPECT_EQ(t.FieldCount(), 0);
     }
+    ::close(sock);
 }
 
 TEST_F(OpenErrorsTest, UnreadableFileNamesTheReason)

@@ -7,22 +7,46 @@
 // so the constructor reads the schema once: that is where a file that is no
 // database, or one that another program holds locked, is found out.
 //
-// Durability: every write runs in a BEGIN IMMEDIATE transaction on a file in
-// write-ahead-log mode with synchronous=FULL, so COMMIT returns only after
-// the log has been flushed to the disk.
+// A file in a folder that cannot be written is opened for reading only: its
+// journal could not be made there. A file in write-ahead-log mode in such a
+// folder is read if SQLite can (its -wal and -shm files are there already);
+// otherwise the open fails with a text naming the folder.
+//
+// The journal mode is the file's own: a file with a rollback journal keeps
+// it, so every acknowledged post is in the file itself, and a file in
+// write-ahead-log mode stays in that mode. Durability: every write runs in a
+// BEGIN IMMEDIATE transaction with synchronous=FULL, so COMMIT returns only
+// after the journal and the file (or the log) have been flushed to the disk.
+// Before each write the path must still name the file opened (device and
+// inode), so a file deleted or replaced meanwhile is never written unseen.
 
 #include "SqliteConnection.h"
 
 #include "Exception.h"
+#include "FileIdentity.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
 
 namespace {
+
 constexpr int kBusyTimeoutMs = 3000;
+
+// True when the file's header says it is in write-ahead-log mode: the read
+// and write format versions (bytes 18 and 19) are 2 in that mode and 1 with
+// a rollback journal.
+bool UsesWriteAheadLog(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[20] = {};
+    file.read(header, sizeof header);
+    return file.gcount() == sizeof header && (header[18] == 2 || header[19] == 2);
 }
+
+} // namespace
 
 std::string QuoteIdentifier(std::string_view name)
 {
@@ -107,17 +131,28 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
         throw EDatabaseError(MissingFileText(path));
     if (S_ISDIR(info.st_mode))
         throw EDatabaseError(FolderText(path));
+    if (!S_ISREG(info.st_mode))
+        throw EDatabaseError(NotRegularFileText(path));
 
+    // A file in a folder that cannot be written cannot be written either:
+    // its journal (or its write-ahead log) could not be made. It is opened
+    // for reading only from the start, so nothing tries.
+    const bool folderWritable = FolderWritable(path);
+    const bool writeAheadLog = UsesWriteAheadLog(path);
     // This SQLite build reads names starting with "file:" as URIs, whose
     // query part can change how the file is opened; "./" keeps it a path.
     const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
     // One thread uses the connection: NOMUTEX spares a lock per column read.
-    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = SQLITE_CANTOPEN;
+    if (folderWritable) {
+        rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
     }
+    if (rc != SQLITE_OK)
+        rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close_v2(db_);
@@ -128,8 +163,22 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
-        Execute("PRAGMA synchronous=FULL", TSqliteAction::Open);
-        Execute("SELECT count(*) FROM main.sqlite_master", TSqliteAction::Open);
+        const int read = sqlite3_exec(db_, "PRAGMA synchronous=FULL; SELECT count(*) FROM main.sqlite_master",
+                                      nullptr, nullptr, nullptr);
+        if (read != SQLITE_OK) {
+            // A reader of a write-ahead log needs its index file (-shm),
+            // which SQLite makes next to the file when it is missing.
+            const int primary = read & 0xff;
+            if (writeAheadLog && !folderWritable && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY))
+                throw EDatabaseError(WalFolderText(path_, FolderOf(path_), sqlite3_errmsg(db_)));
+            Fail(read, TSqliteAction::Open);
+        }
+        // The file SQLite has open now: every write checks that the path
+        // still names it.
+        const auto identity = FileIdentityOf(path_);
+        if (!identity)
+            throw EDatabaseError(FileReplacedText(path_));
+        identity_ = *identity;
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -174,15 +223,22 @@ void TSqliteConnection::Fail(int rc, TSqliteAction action, const std::string& ta
     throw EDatabaseError(SqliteErrorText(rc, sqlite3_errmsg(db_), path_, tableName, action));
 }
 
-void TSqliteConnection::UseWriteAheadLog()
+std::string TSqliteConnection::JournalMode() const
 {
-    if (!readOnly_)
-        Execute("PRAGMA journal_mode=WAL", TSqliteAction::Open);
+    TSqliteStatement stmt = Prepare("PRAGMA main.journal_mode");
+    const int rc = sqlite3_step(stmt.Get());
+    if (rc != SQLITE_ROW)
+        Fail(rc, TSqliteAction::Read);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 0));
+    return text ? text : "";
 }
 
 TWriteTransaction::TWriteTransaction(TSqliteConnection& db, const std::string& tableName)
     : db_(db), tableName_(tableName)
 {
+    // Before anything is written: a file deleted or replaced since it was
+    // opened would take the change where nobody sees it again.
+    RequireSameFile(db_.path_, db_.identity_);
     if (!db_.begin_)
         db_.begin_ = db_.Prepare("BEGIN IMMEDIATE", true);
     TStatementUse use(db_.begin_.Get());

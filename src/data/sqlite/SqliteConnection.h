@@ -3,6 +3,7 @@
 // binding and reading, and the write transaction. Every failure is thrown as
 // EDatabaseError with a text from SqliteErrors.h naming the file.
 
+#include "FileIdentity.h"
 #include "SqliteErrors.h"
 #include "Value.h"
 
@@ -61,10 +62,12 @@ class TSqliteConnection
 {
 public:
     // Opens the existing file `path` for reading and writing, or for reading
-    // only when it cannot be written; never creates a file. Sets a busy
-    // timeout of about three seconds and synchronous=FULL, and reads the
-    // schema once so that a file that is no database, or is locked, fails
-    // here. Throws EDatabaseError naming the file and the reason.
+    // only when it or its folder cannot be written; never creates a file and
+    // never changes its journal mode. Sets a busy timeout of about three
+    // seconds and synchronous=FULL, and reads the schema once so that a file
+    // that is no database, or is locked, fails here. Throws EDatabaseError
+    // naming the file and the reason; a write-ahead-log file that cannot be
+    // read in a folder that cannot be written names the folder.
     explicit TSqliteConnection(const std::string& path);
     ~TSqliteConnection();
     TSqliteConnection(const TSqliteConnection&) = delete;
@@ -85,20 +88,21 @@ public:
     // connection; `tableName` names constraint failures.
     [[noreturn]] void Fail(int rc, TSqliteAction action, const std::string& tableName = {}) const;
 
-    // Switches the file to write-ahead logging (a persistent setting of the
-    // file). Does nothing on a read-only connection. Throws on failure.
-    void UseWriteAheadLog();
+    // The file's journal mode as SQLite names it ("delete", "wal", ...).
+    std::string JournalMode() const;
 
 private:
     friend class TWriteTransaction;
     sqlite3* db_ = nullptr;
     std::string path_;
     bool readOnly_ = false;
+    TFileIdentity identity_;   // the file opened; checked before each write
     TSqliteStatement begin_, commit_, rollback_;
 };
 
 // BEGIN IMMEDIATE on construction (so a locked file fails before anything is
-// written), ROLLBACK on destruction unless Commit() succeeded. Throws
+// written; a file that the path no longer names, deleted or replaced since
+// it was opened, fails before that with FileReplacedText), ROLLBACK on destruction unless Commit() succeeded. Throws
 // EDatabaseError when the transaction cannot begin or commit.
 class TWriteTransaction
 {

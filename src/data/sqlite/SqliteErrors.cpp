@@ -137,3 +137,15 @@ std::string FolderText(const std::string& path)
 {
     return FormatMessage("The file '%s' could not be opened: it is a folder.", {path});
 }
+
+std::string NotRegularFileText(const std::string& path)
+{
+    return FormatMessage("The file '%s' is not a regular file.", {path});
+}
+
+std::string WalFolderText(const std::string& path, const std::string& folder, std::string_view reason)
+{
+    return FormatMessage("The file '%s' uses a write-ahead log, which cannot be read because the folder '%s' "
+                         "cannot be written: %s",
+                         {path, folder, std::string(reason)});
+}

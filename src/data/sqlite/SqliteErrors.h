@@ -33,3 +33,10 @@ std::string MissingTableText(const std::string& table, const std::string& path);
 // asked to open because they are missing or are folders.
 std::string MissingFileText(const std::string& path);
 std::string FolderText(const std::string& path);
+
+// "The file 'path' is not a regular file." for a FIFO, socket or device.
+std::string NotRegularFileText(const std::string& path);
+
+// A write-ahead-log file whose log SQLite cannot open in `folder`, which
+// cannot be written.
+std::string WalFolderText(const std::string& path, const std::string& folder, std::string_view reason);

@@ -22,7 +22,10 @@
 //
 // Checks made before writing, because SQLite does not make them or words
 // them poorly: a null value for a NOT NULL column, and text longer than the
-// size declared for the column ("VARCHAR(20)").
+// size declared for the column ("VARCHAR(20)"). An update checks only the
+// values it changes: a value another program stored, longer than the
+// declared size, goes back untouched and never blocks an edit of another
+// field.
 
 #include "SqliteStorage.h"
 
@@ -66,7 +69,9 @@ public:
 private:
     const TSqliteTable& Table() const;
     void RequireWritable(std::size_t valueCount) const;
-    void CheckValues(const std::vector<TValue>& values, bool inserting) const;
+    // The engine's own checks of the values a write gives; on an update
+    // (`original` given) only of the values it changes.
+    void CheckValues(const std::vector<TValue>& values, const std::vector<TValue>* original) const;
     // True when Update writes the column (not generated, not the row id).
     bool Updatable(std::size_t column) const;
     std::string SelectSql() const;
@@ -100,9 +105,6 @@ TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
     inserts_.clear();
     table_ = std::move(table);
     from_ = "main." + QuoteIdentifier(table_->name);
-    // Only now, with the table found, is the file's journal mode changed:
-    // a file that is not ours stays as it was.
-    db_.UseWriteAheadLog();
     return table_->Schema();
 }
 
@@ -181,11 +183,16 @@ bool TSqliteStorage::Updatable(std::size_t column) const
     return !table_->columns[column].info.readOnly && int(column) != table_->aliasColumn;
 }
 
-void TSqliteStorage::CheckValues(const std::vector<TValue>& values, bool inserting) const
+void TSqliteStorage::CheckValues(const std::vector<TValue>& values, const std::vector<TValue>* original) const
 {
+    const bool inserting = original == nullptr;
     for (std::size_t c = 0; c < values.size(); ++c) {
         const TSqliteColumn& column = table_->columns[c];
         if (column.info.readOnly || (!inserting && !Updatable(c)))
+            continue;
+        // A value the edit leaves as read goes back as it is, whatever
+        // another program put there; the file's own constraints still apply.
+        if (!inserting && values[c] == (*original)[c])
             continue;
         const TValue& value = values[c];
         if (value.IsNull()) {
@@ -300,7 +307,7 @@ TSqliteStatement& TSqliteStorage::DeleteStatement()
 std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, std::int64_t& key)
 {
     RequireWritable(values.size());
-    CheckValues(values, true);
+    CheckValues(values, nullptr);
     std::string mask(values.size(), '0');
     for (std::size_t c = 0; c < values.size(); ++c)
         mask[c] = !table_->columns[c].info.readOnly && !values[c].IsNull() ? '1' : '0';
@@ -328,7 +335,7 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
 {
     RequireWritable(current.size());
     RequireWritable(original.size());
-    CheckValues(current, false);
+    CheckValues(current, &original);
     sqlite3_stmt* update = UpdateStatement().Get();
 
     TWriteTransaction transaction(db_, table_->name);

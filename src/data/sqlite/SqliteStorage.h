@@ -11,12 +11,14 @@
 bool LooksLikeSqlite(std::string_view header);
 
 // Opens an existing SQLite file for reading and writing (read-only when the
-// file cannot be written). Throws EDatabaseError naming the file and the
+// file or its folder cannot be written). Throws EDatabaseError naming the file and the
 // reason when it cannot be opened.
 //
 // What the returned engine does beyond the TStorageEngine contract:
-// - OpenTable switches the file to write-ahead logging (a setting kept in
-//   the file); a file without the table is left untouched.
+// - The file keeps its journal mode: with a rollback journal every
+//   acknowledged write is in the file itself.
+// - Before every write the path must still name the file opened (device and
+//   inode); a file deleted or replaced meanwhile refuses the write.
 // - ReadAll gives each cell the storage class SQLite holds it in, so a
 //   CURRENCY or DATE column may mix classes: whole amounts come back as
 //   Integer, others as Float.

@@ -222,6 +222,32 @@ TEST_F(SqliteWrite, SizeLimitCountsCharactersNotBytes)
     EXPECT_EQ(engine_->Insert(values, key)[1], values[1]);
 }
 
+// Another program stored a Brand longer than its declared size: an update
+// that leaves it as read stores the other change and the Brand exactly as
+// it was; only an update that changes the Brand is held to the size. The
+// file's own rules still apply to the whole row.
+TEST_F(SqliteWrite, UntouchedOverLongValueNeverBlocksAnUpdate)
+{
+    const std::string longBrand = "Mercedes-Benz Group AG";   // 22 characters, declared 20
+    other_->Exec("UPDATE Cars SET Brand = '" + longBrand + "' WHERE ID = 1");
+    engine_->ReadAll(rows_);
+    auto values = Row(0);
+    values[3] = TValue::Float(40000);
+    const auto stored = engine_->Update(rows_.Key(0), Row(0), values);
+    EXPECT_EQ(stored[1], TValue::Text(longBrand));
+    EXPECT_EQ(other_->Text("SELECT Brand || '|' || Price FROM Cars WHERE ID = 1"), longBrand + "|40000");
+
+    auto changed = stored;
+    changed[1] = TValue::Text(longBrand + "!");
+    EXPECT_EQ(ErrorOf([&] { engine_->Update(rows_.Key(0), stored, changed); }),
+              "The field 'Brand' is too small to accept the amount of data you attempted to add (at most 20 characters).");
+    auto negative = stored;
+    negative[3] = TValue::Float(-1);
+    EXPECT_EQ(ErrorOf([&] { engine_->Update(rows_.Key(0), stored, negative); }),
+              "The value breaks the rule 'PositivePrice' of the table 'Cars'.");
+    EXPECT_EQ(other_->Text("SELECT Brand || '|' || Price FROM Cars WHERE ID = 1"), longBrand + "|40000");
+}
+
 // Names are quoted and values bound: odd names work and SQL inside a value
 // is stored as text.
 TEST_F(SqliteWrite, OddNamesAndValuesAreNeverTakenForSql)
