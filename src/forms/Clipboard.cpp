@@ -27,9 +27,14 @@ TClipboard* Clipboard()
 void TClipboard::SetAsText(const QString& text)
 {
     QClipboard* clipboard = SystemClipboard();
-    clipboard->setText(text);  // replaces every format the clipboard held
-    if (clipboard->text() != text)
+    auto* data = new QMimeData;
+    data->setText(text);
+    ownData_ = data;
+    clipboard->setMimeData(data);  // replaces every format the clipboard held
+    if (clipboard->text() != text) {
+        ownData_.clear();
         throw EClipboardException(FormatMessage("Cannot open clipboard: %s", {"the text was not accepted"}));
+    }
 }
 
 QString TClipboard::AsText() const
@@ -41,4 +46,10 @@ bool TClipboard::HasText() const
 {
     const QMimeData* data = SystemClipboard()->mimeData();
     return data && data->hasText();
+}
+
+bool TClipboard::OwnsText() const
+{
+    // Qt hands back the very object it was given while it still holds it.
+    return ownData_ && SystemClipboard()->mimeData() == ownData_.data();
 }

@@ -117,6 +117,10 @@ protected:
     void UpKey(bool extend) override;
     void TabPastEnd() override;
     void ColumnMoved(int from, int to) override;
+    QString CopyTextOf(int col, int row) const override;
+    bool BeginPasteLine(int line, int row) override;
+    bool CanPasteCell(int col, int row) const override;
+    bool PasteCell(int col, int row, const QString& text) override;
 
 private:
     class TGridDataLink;
@@ -169,4 +173,6 @@ private:
     bool extendNextSync_ = false;
     bool wasActive_ = false;
     int headerRow_ = 0;
+    // Paste: the record of its first line.
+    int pasteFirstRecord_ = -1;
 };

@@ -26,6 +26,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "Types.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -164,6 +166,42 @@ public:
     // What the cell shows: its text, or a check box.
     virtual TCellContent CellContent(int col, int row) const;
 
+    // --- clipboard (GridClipboard.cpp) ---
+    // Replaces the clipboard's content by the block text (ClipboardBlock.h)
+    // of the selected block: its rows top to bottom, in each row the cells
+    // left to right in screen order, each cell's text as CopyTextOf gives
+    // it. Reads the cells without moving anything: the current cell, the
+    // selection, the scroll position and (in the data-bound grid) the
+    // table's current record stay as they are, and nothing is repainted.
+    // Works with editing off. Throws EClipboardException when the clipboard
+    // cannot be used.
+    void CopySelectionToClipboard();
+    // Writes the clipboard's text into the grid from the top-left cell of
+    // the selection. Nothing happens when the clipboard holds no text or an
+    // empty one, or while goEditing is off. Otherwise an open edit ends
+    // first; the text is cut into lines and fields (the grid's own last copy
+    // and text holding a CR by the block rules, other text by the line-feed
+    // rules); line k goes to row Top + k (BeginPasteLine), field m to column
+    // Left + m in screen order. A field goes only to a cell that can take it
+    // (CanPasteCell), framed by OnClipboardBeforePasteCell (which may change
+    // or refuse it) and OnClipboardAfterPasteCell; the others are skipped.
+    // A line with more fields than columns up to the right edge loses the
+    // surplus and, with Navigation().AllowClipboardColGrow, the column count
+    // grows to Left + fields - 1 when lower. At the end OnCellsChanged and
+    // OnClipboardPasteDone are raised, and when lines went past the last row
+    // (past the table's last record) one message says how many were not
+    // written. An error of a write stops the paste and propagates: what was
+    // written before stays; PasteEnded runs either way.
+    void PasteSelectionFromClipboard();
+
+    // Paste events. Value may be changed; Allow false skips the cell.
+    std::function<void(TObject* Sender, int ACol, int ARow, QString& Value, bool& Allow)> OnClipboardBeforePasteCell;
+    std::function<void(TObject* Sender, int ACol, int ARow, const QString& Value)> OnClipboardAfterPasteCell;
+    // The block of cells a paste covered (its lines and fields from the
+    // origin, within the columns).
+    std::function<void(TObject* Sender, const TGridRect& R)> OnCellsChanged;
+    std::function<void(TObject* Sender)> OnClipboardPasteDone;
+
 protected:
     // --- hooks for the data-bound grid ---
     virtual TCellStyle DataCellStyle(int col) const;
@@ -204,6 +242,22 @@ protected:
     // The definition of column `from` moved to `to` (cells and widths have
     // moved already).
     virtual void ColumnMoved(int from, int to);
+    // The text Copy takes from a cell: the text it shows.
+    virtual QString CopyTextOf(int col, int row) const;
+    // Paste is about to write its line `line` (0 first) into `row`. False
+    // when the row does not exist (past the last data row); the data-bound
+    // grid moves the table to the row's record and answers false past the
+    // table's last record.
+    virtual bool BeginPasteLine(int line, int row);
+    // True when Paste may hand a value to the cell: a data cell of an
+    // existing column.
+    virtual bool CanPasteCell(int col, int row) const;
+    // Writes a pasted value into the cell; true when it was written. Errors
+    // propagate (they stop the paste).
+    virtual bool PasteCell(int col, int row, const QString& text);
+    // A paste has ended, also when an error stopped it; `wroteAny` when at
+    // least one value was written.
+    virtual void PasteEnded(bool wroteAny);
 
     // --- for subclasses ---
     void SetCurrentCell(TGridCoord cell, bool extend);

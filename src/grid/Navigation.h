@@ -21,6 +21,9 @@ public:
     TInsertPosition InsertPosition = pInsertBefore;
     bool TabToNextAtEnd = false;
     bool ComboGetUpDown = true;
+    // Paste may add empty columns at the right edge for a line with more
+    // fields than columns.
+    bool AllowClipboardColGrow = true;
 
     bool AdvanceInsert() const { return advanceInsert_; }
     // Stores the value and, when it changed, calls OnAdvanceInsertChanged.

@@ -72,14 +72,14 @@ void TForm1::CheckBox5Click(TObject* /*Sender*/)
     DBDataGrid1->Navigation().AllowDeleteRow = CheckBox5->Checked();
 }
 
-// Copy and Paste call the grid's clipboard commands, which the grid does not
-// have yet: until then the buttons do nothing.
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
+    DBDataGrid1->CopySelectionToClipboard();
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/)
 {
+    DBDataGrid1->PasteSelectionFromClipboard();
 }
 
 void TForm1::DBDataGrid1GetEditorType(TObject* /*Sender*/, int ACol, int /*ARow*/, TEditorType& AEditor)

@@ -1,0 +1,157 @@
+// TDataGrid's clipboard commands, Copy and Paste of a block of cells.
+//
+// Copy forms each selected cell's text through CopyTextOf, which reads the
+// cell where it stands (the data-bound grid reads the record of the row
+// without moving the table), so the grid and the table are left exactly as
+// they were and nothing is repainted.
+//
+// Paste runs in this order:
+//   1. nothing for a clipboard without text or with an empty text, nor while
+//      goEditing is off;
+//   2. an open edit ends (its text is written), as when a button takes the
+//      focus;
+//   3. the text is cut into lines by the rules its source calls for
+//      (ClipboardBlock.h): the grid's own last copy as a block, other text
+//      by its line ends;
+//   4. for each line: BeginPasteLine moves to the line's row (and record);
+//      past the last one the remaining lines are counted and not written;
+//      the column count grows for a long line; each field goes to its
+//      column when the cell can take it, one write each;
+//   5. the events, then one message for the lines not written.
+// A write that fails stops the paste at once; PasteEnded runs either way.
+
+#include "DataGrid.h"
+
+#include "Clipboard.h"
+#include "ClipboardBlock.h"
+#include "MessageBox.h"
+
+#include <algorithm>
+
+namespace {
+
+// The message after a paste whose lines went past the last record.
+QString LinesNotWrittenText(int count)
+{
+    return count == 1 ? QStringLiteral("1 line was not written because the table has no more records.")
+                      : QStringLiteral("%1 lines were not written because the table has no more records.").arg(count);
+}
+
+// Runs the grid's PasteEnded when the paste ends, also by an error.
+class TPasteEnd
+{
+public:
+    explicit TPasteEnd(std::function<void(bool)> ended) : ended_(std::move(ended)) {}
+    ~TPasteEnd() noexcept(false)
+    {
+        // During unwinding the first error is the one to report.
+        if (std::uncaught_exceptions() > 0) {
+            try {
+                ended_(wroteAny);
+            } catch (...) {
+            }
+        } else {
+            ended_(wroteAny);
+        }
+    }
+    bool wroteAny = false;
+
+private:
+    std::function<void(bool)> ended_;
+};
+
+} // namespace
+
+void TDataGrid::CopySelectionToClipboard()
+{
+    const TGridRect block = selection_.Rect();
+    const int rows = block.bottom - block.top + 1;
+    const int cols = block.right - block.left + 1;
+    TBlockWriter writer(rows, qsizetype(rows) * cols * 8);
+    for (int row = block.top; row <= block.bottom; ++row) {
+        for (int col = block.left; col <= block.right; ++col)
+            writer.AddCell(CopyTextOf(col, row));
+        writer.EndRow();
+    }
+    Clipboard()->SetAsText(writer.Text());
+}
+
+void TDataGrid::PasteSelectionFromClipboard()
+{
+    TClipboard* clipboard = Clipboard();
+    if (!clipboard->HasText())
+        return;
+    const QString text = clipboard->AsText();
+    if (text.isEmpty() || !options_.Contains(goEditing))
+        return;
+    const bool ownCopy = clipboard->OwnsText();
+    if (session_.IsOpen())
+        EndEdit(true);
+
+    const TBlockLines lines = ParseBlockText(text, BlockSourceOf(text, ownCopy));
+    const TGridRect origin = selection_.Rect();
+    int notWritten = 0;
+    int widest = 0;
+    {
+        TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); });
+        for (int k = 0; k < int(lines.size()); ++k) {
+            const int row = origin.top + k;
+            if (!BeginPasteLine(k, row)) {
+                notWritten = int(lines.size()) - k;
+                break;
+            }
+            const TBlockLine& fields = lines[k];
+            const int count = int(fields.size());
+            widest = std::max(widest, count);
+            if (navigation_.AllowClipboardColGrow && origin.left + count - 1 > ColCount())
+                SetColCount(origin.left + count - 1);
+            for (int m = 0; m < count && origin.left + m < ColCount(); ++m) {
+                const int col = origin.left + m;
+                if (!CanPasteCell(col, row))
+                    continue;
+                QString value = fields[m];
+                bool allow = true;
+                if (OnClipboardBeforePasteCell)
+                    OnClipboardBeforePasteCell(this, col, row, value, allow);
+                if (!allow)
+                    continue;
+                if (PasteCell(col, row, value))
+                    end.wroteAny = true;
+                if (OnClipboardAfterPasteCell)
+                    OnClipboardAfterPasteCell(this, col, row, value);
+            }
+        }
+    }
+    const int written = int(lines.size()) - notWritten;
+    if (OnCellsChanged) {
+        const int right = std::max(origin.left, std::min(origin.left + widest - 1, ColCount() - 1));
+        OnCellsChanged(this, TGridRect{origin.left, origin.top, right, origin.top + std::max(written, 1) - 1});
+    }
+    if (OnClipboardPasteDone)
+        OnClipboardPasteDone(this);
+    if (notWritten > 0)
+        ShowMessage(LinesNotWrittenText(notWritten));
+}
+
+// ---------------------------------------------------------------- plain grid hooks
+
+QString TDataGrid::CopyTextOf(int col, int row) const { return CellContent(col, row).text; }
+
+bool TDataGrid::BeginPasteLine(int, int row)
+{
+    const TGridLayout layout = Layout();
+    return row >= layout.FirstDataRow() && row <= layout.LastDataRow();
+}
+
+bool TDataGrid::CanPasteCell(int col, int row) const
+{
+    return col >= fixedCols_ && col < ColCount() && row >= FixedRows() && row != FooterRow() && row < rowCount_;
+}
+
+bool TDataGrid::PasteCell(int col, int row, const QString& text)
+{
+    SetCells(col, row, text);
+    return true;
+}
+
+void TDataGrid::PasteEnded(bool) { InvalidateGrid(); }
