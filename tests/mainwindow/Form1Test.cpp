@@ -8,6 +8,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <sqlite3.h>
 #include <QDir>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private slots:
     void accessFileOpensReadOnly();
     void closingWithAnOpenEditorPostsIt_data();
     void closingWithAnOpenEditorPostsIt();
+    void copyAndPasteButtons();
     void failedOpenShowsOneMessageAndTheStoredGrid_data();
     void failedOpenShowsOneMessageAndTheStoredGrid();
 };
@@ -265,3 +267,35 @@ void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid()
 
 QTEST_MAIN(Form1Test)
 #include "Form1Test.moc"
+
+void Form1Test::copyAndPasteButtons()
+{
+    TMessageCapture messages;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("cars.mdb")).toStdString();
+    fixture::MakeCars(path);
+    auto form = CreateIn(dir.path());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    TDBDataGrid* grid = form->DBDataGrid1;
+    grid->setFocus();
+    // An open edit ends when the button takes the focus, so Copy sees it.
+    grid->FocusCell(2, 2);
+    QTest::keyClick(grid, Qt::Key_5);
+    QTRY_VERIFY(grid->EditorMode());
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!grid->EditorMode());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5.00"));
+    grid->FocusCell(2, 3);
+    grid->FocusCell(2, 4, true);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12000.50\r\n\r\n"));
+
+    grid->FocusCell(2, 2);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(fixture::QueryValue(path, "SELECT group_concat(IFNULL(Price, '-'), '|') FROM (SELECT Price FROM Cars ORDER BY ID)"),
+             std::string("12000.5|-|-"));
+    QCOMPARE(form->ADOTable1->RecordIndex(), 1);
+    QVERIFY(messages.Requests().empty());
+}
