@@ -28,7 +28,8 @@ public:
 enum class TJetVersion : std::uint8_t { Jet3, Jet4 };
 
 enum TJetPageType : std::uint8_t {
-    kJetPageHeader = 0x00, kJetPageData = 0x01, kJetPageTableDef = 0x02, kJetPageUsageMap = 0x05,
+    kJetPageHeader = 0x00, kJetPageData = 0x01, kJetPageTableDef = 0x02, kJetPageIndexNode = 0x03,
+    kJetPageIndexLeaf = 0x04, kJetPageUsageMap = 0x05,
 };
 
 // Column type codes as stored in a table definition.
@@ -49,6 +50,7 @@ struct TJetLayout {
     std::size_t rowCountOffset;     // data page: number of row slots, the slots follow
     // Table definition (offsets into the first TDEF page).
     std::size_t tdefRowCount;
+    std::size_t tdefAutoNumber;     // last AutoNumber value handed out
     std::size_t tdefVarColumns;
     std::size_t tdefColumns;
     std::size_t tdefIndexes;
@@ -57,6 +59,8 @@ struct TJetLayout {
     std::size_t tdefFreeMap;
     std::size_t tdefColumnsStart;   // the real-index entries, then the column entries
     std::size_t realIndexEntrySize;
+    std::size_t realIndexDefSkip;   // unknown bytes before each real index definition
+    std::size_t realIndexDefSize;   // 10 x (column, order), usage map, root page, flags, ...
     std::size_t columnEntrySize;
     // Offsets inside a column entry.
     std::size_t colType;
@@ -69,7 +73,20 @@ struct TJetLayout {
     std::size_t colLength;
     std::size_t nameLengthSize;     // bytes of a column name's length prefix
     std::size_t rowColumnCountSize; // bytes of the column count that starts a row
+    // Index pages (0x03 node, 0x04 leaf): the page links, the length of the
+    // prefix that entries after the first leave out, the bitmap whose bit i
+    // marks the end of an entry at idxEntries + i, and the first entry.
+    std::size_t idxPrev;
+    std::size_t idxNext;
+    std::size_t idxTail;
+    std::size_t idxPrefix;
+    std::size_t idxPrefixSize;
+    std::size_t idxBitmap;
+    std::size_t idxEntries;
 };
+
+// Every page but the header keeps a count of its free bytes here.
+inline constexpr std::size_t kJetPageFreeSpace = 2;
 
 const TJetLayout& JetLayout(TJetVersion version);
 

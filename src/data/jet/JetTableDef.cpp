@@ -28,7 +28,8 @@ namespace {
 }
 
 // The definition's bytes in one piece, following the TDEF page chain.
-std::vector<std::uint8_t> ReadDefinition(const TJetFile& file, std::uint32_t first)
+std::vector<std::uint8_t> ReadDefinition(const TJetFile& file, std::uint32_t first,
+                                         std::vector<std::uint32_t>& chain)
 {
     std::vector<std::uint8_t> def, page;
     std::set<std::uint32_t> seen;
@@ -42,6 +43,7 @@ std::vector<std::uint8_t> ReadDefinition(const TJetFile& file, std::uint32_t fir
         if (page[0] != kJetPageTableDef)
             Damaged(first, "continues on page " + std::to_string(next) + ", which is no table definition page");
         def.insert(def.end(), page.begin() + (def.empty() ? 0 : 8), page.end());
+        chain.push_back(next);
         next = JetU32(page, 4);
     } while (next != 0);
     return def;
@@ -63,14 +65,18 @@ TJetBytes MapRow(const TJetFile& file, std::uint32_t tdef, std::uint32_t raw, st
     return slot.Bytes(page);
 }
 
-void AddPage(std::vector<std::uint32_t>& pages, const TJetFile& file, std::uint32_t tdef, std::uint64_t page)
+void AddPage(std::vector<std::uint32_t>& pages, const TJetFile& file, std::uint32_t tdef, std::uint64_t page,
+             bool clip)
 {
+    if (page >= file.PageCount() && clip)
+        return;
     if (page >= file.PageCount())
         Damaged(tdef, "assigns page " + std::to_string(page) + " beyond the end of the file to the table");
     pages.push_back(std::uint32_t(page));
 }
 
-std::vector<std::uint32_t> UsagePages(const TJetFile& file, std::uint32_t tdef, TJetBytes map)
+std::vector<std::uint32_t> UsagePages(const TJetFile& file, std::uint32_t tdef, TJetBytes map,
+                                      std::vector<std::uint32_t>* mapPages, bool clip)
 {
     std::vector<std::uint32_t> pages;
     if (map[0] == 0) {
@@ -78,7 +84,7 @@ std::vector<std::uint32_t> UsagePages(const TJetFile& file, std::uint32_t tdef, 
         for (std::size_t byte = 5; byte < map.size(); ++byte)
             for (int bit = 0; bit < 8; ++bit)
                 if (map[byte] & (1 << bit))
-                    AddPage(pages, file, tdef, start + (byte - 5) * 8 + bit);
+                    AddPage(pages, file, tdef, start + (byte - 5) * 8 + bit, clip);
         return pages;
     }
     if (map[0] != 1)
@@ -95,18 +101,53 @@ std::vector<std::uint32_t> UsagePages(const TJetFile& file, std::uint32_t tdef, 
         file.ReadPage(mapPage, bitmap);
         if (bitmap[0] != kJetPageUsageMap)
             Damaged(tdef, "has a usage map page that is no usage map");
+        if (mapPages)
+            mapPages->push_back(mapPage);
         for (std::size_t byte = 4; byte < pageSize; ++byte) {
             if (!bitmap[byte])
                 continue;
             for (int bit = 0; bit < 8; ++bit)
                 if (bitmap[byte] & (1 << bit))
-                    AddPage(pages, file, tdef, k * pagesPerMap + (byte - 4) * 8 + bit);
+                    AddPage(pages, file, tdef, k * pagesPerMap + (byte - 4) * 8 + bit, clip);
         }
     }
     return pages;
 }
 
+// The real index definitions that follow the column names at `at`.
+void ReadRealIndexes(TJetBytes def, const TJetLayout& l, std::uint64_t at, std::size_t count, TJetTableDef& table)
+{
+    for (std::size_t i = 0; i < count; ++i, at += l.realIndexDefSize) {
+        if (at + l.realIndexDefSize > def.size()) {
+            table.realIndexes.clear();
+            table.indexesDamaged = true;
+            return;
+        }
+        const TJetBytes e = def.subspan(std::size_t(at + l.realIndexDefSkip));
+        TJetRealIndex index;
+        for (std::size_t k = 0; k < 10; ++k)
+            if (const std::uint16_t column = JetU16(e, 3 * k); column != 0xFFFF)
+                index.columns.push_back(column);
+        index.usageMap = JetU32(e, 30);
+        index.rootPage = JetU32(e, 34);
+        index.flags = e[38];
+        table.realIndexes.push_back(std::move(index));
+    }
+}
+
 } // namespace
+
+std::vector<std::uint32_t> ReadJetUsageMap(const TJetFile& file, std::uint32_t tdef, std::uint32_t pointer,
+                                           std::vector<std::uint32_t>* mapPages, bool clip)
+{
+    std::vector<std::uint8_t> page;
+    const TJetBytes map = MapRow(file, tdef, pointer, page, "usage map");
+    if (mapPages)
+        mapPages->push_back(JetRowPointer(pointer).page);
+    std::vector<std::uint32_t> pages = UsagePages(file, tdef, map, mapPages, clip);
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
 
 int JetFixedSize(std::uint8_t type)
 {
@@ -125,12 +166,15 @@ int JetFixedSize(std::uint8_t type)
 TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page)
 {
     const TJetLayout& l = file.Layout();
-    const std::vector<std::uint8_t> bytes = ReadDefinition(file, page);
+    TJetTableDef table;
+    const std::vector<std::uint8_t> bytes = ReadDefinition(file, page, table.defPages);
     const TJetBytes def(bytes);
 
-    TJetTableDef table;
     table.page = page;
     table.rowCount = JetU32(def, l.tdefRowCount);
+    table.autoNumber = JetU32(def, l.tdefAutoNumber);
+    table.usageMap = JetU32(def, l.tdefUsageMap);
+    table.freeMap = JetU32(def, l.tdefFreeMap);
     table.varColumnCount = JetU16(def, l.tdefVarColumns);
     const std::size_t columnCount = JetU16(def, l.tdefColumns);
     const std::uint64_t realIndexes = JetU32(def, l.tdefRealIndexes);
@@ -185,12 +229,13 @@ TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page)
         if (at > def.size())
             Damaged(page, "is shorter than its column names");
     }
+    ReadRealIndexes(def, l, at, std::size_t(realIndexes), table);
     std::stable_sort(table.columns.begin(), table.columns.end(),
                      [](const TJetColumn& a, const TJetColumn& b) { return a.number < b.number; });
 
     std::vector<std::uint8_t> mapPage;
     MapRow(file, page, JetU32(def, l.tdefFreeMap), mapPage, "free-space map");
     const TJetBytes map = MapRow(file, page, JetU32(def, l.tdefUsageMap), mapPage, "usage map");
-    table.dataPages = UsagePages(file, page, map);
+    table.dataPages = UsagePages(file, page, map, nullptr, false);
     return table;
 }

@@ -22,9 +22,23 @@ struct TJetColumn {
     bool IsAutoGuid() const { return flags & 0x40; }
 };
 
+// One physical ("real") index of a table, as its definition lists it.
+struct TJetRealIndex {
+    std::vector<std::uint16_t> columns;   // column numbers, most significant first
+    std::uint32_t usageMap = 0;           // pointer (page << 8 | row) to the map of its pages
+    std::uint32_t rootPage = 0;
+    std::uint8_t flags = 0;               // 0x01 unique, 0x02 ignores NULL keys
+};
+
 struct TJetTableDef {
     std::uint32_t page = 0;               // first TDEF page
+    std::vector<std::uint32_t> defPages;  // the TDEF chain, `page` first
     std::uint32_t rowCount = 0;           // as the TDEF records it
+    std::uint32_t autoNumber = 0;         // last AutoNumber value handed out
+    std::uint32_t usageMap = 0;           // pointer to the row listing the table's pages
+    std::uint32_t freeMap = 0;            // pointer to the row listing its pages with free space
+    std::vector<TJetRealIndex> realIndexes; // empty and indexesDamaged set when they run off the end
+    bool indexesDamaged = false;
     std::uint16_t varColumnCount = 0;     // variable-length slots per row, deleted columns counted
     std::vector<TJetColumn> columns;      // by physical number, i.e. the table's column order
     std::vector<std::uint32_t> dataPages; // pages the usage map assigns to the table, ascending
@@ -40,3 +54,12 @@ int JetFixedSize(std::uint8_t type);
 // left empty. Throws EJetDamaged when any of it is out of bounds or
 // inconsistent.
 TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page);
+
+// The pages a usage map row lists, ascending, and in `mapPages` (when given)
+// the pages that hold the map itself: the row's page and any bitmap pages.
+// `tdef` names the owner in error texts. Pages at or beyond the end of the
+// file are an error unless `clip`, when they are left out (the file's own
+// map of free pages covers pages the file does not have yet). Throws
+// EJetDamaged.
+std::vector<std::uint32_t> ReadJetUsageMap(const TJetFile& file, std::uint32_t tdef, std::uint32_t pointer,
+                                           std::vector<std::uint32_t>* mapPages = nullptr, bool clip = false);
