@@ -1,0 +1,71 @@
+#pragma once
+// Writing changed pages to a Jet file all or nothing. The user's file is
+// never written in place: the pages go into a copy in the same folder, the
+// copy is checked and flushed, then renamed over the file, and the folder
+// is flushed. Any reader sees the old file or the new one, whatever fails
+// or crashes on the way.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct TJetPageImage {
+    std::uint32_t page = 0;
+    std::vector<std::uint8_t> bytes; // a whole page
+};
+
+// The steps of a commit, in order, for fault injection in tests.
+enum class TJetCommitStep { Clone, WritePage, Check, FlushCopy, Rename, FlushFolder };
+
+// Device and inode: which file a path names.
+struct TJetFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const TJetFileIdentity&) const = default;
+};
+
+// Holds the exclusive advisory lock (flock) on a Jet file for one write.
+// Throws EDatabaseError when the file is locked by another program, when an
+// Access lock file ("<name>.ldb", any letter case) lies beside it, or when
+// the path no longer names the file `expected` (it was deleted, moved or
+// replaced since it was opened).
+class TJetWriteLock
+{
+public:
+    TJetWriteLock(const std::string& path, const TJetFileIdentity& expected);
+    ~TJetWriteLock();
+    TJetWriteLock(const TJetWriteLock&) = delete;
+    TJetWriteLock& operator=(const TJetWriteLock&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// The identity of the file `path` names now. Throws EDatabaseError when it
+// cannot be found.
+TJetFileIdentity JetFileIdentity(const std::string& path);
+
+// Writes `pages` into a copy of the locked file (FICLONE where the file
+// system shares data blocks, a plain copy otherwise; the copy gets the
+// file's permissions), calls `check` with the copy's path (it throws to
+// refuse the copy), flushes the copy, renames it over `path` and flushes
+// the folder. Returns the identity of the new file. On any failure before
+// the rename the copy is removed and EDatabaseError is thrown; the file is
+// then byte for byte as it was. When only the folder's flush fails the new
+// file is in place: `renamed` (when given) holds its identity, and
+// EDatabaseError says the change may not survive a power cut.
+// REQUIRES: `lock` holds the file `path` names; `pageSize` divides its size.
+TJetFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
+                                const std::vector<TJetPageImage>& pages,
+                                const std::function<void(const std::string& copy)>& check,
+                                TJetFileIdentity* renamed = nullptr);
+
+// For tests: called before each step of every commit; a non-zero return is
+// taken as the errno with which that step's system call failed.
+void SetJetCommitFault(std::function<int(TJetCommitStep)> fault);
+
+// For tests and the benchmark: whether the last commit cloned the file.
+bool LastJetCommitCloned();
