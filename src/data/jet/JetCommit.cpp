@@ -149,30 +149,20 @@ bool LastJetCommitCloned()
     return lastCloned;
 }
 
-TJetFileIdentity JetFileIdentity(const std::string& path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        throw EDatabaseError(FormatMessage("The file '%s' is gone: it was deleted or moved while it was open. "
-                                           "The change was not written.", {path}));
-    return {info.st_dev, info.st_ino};
-}
-
-TJetWriteLock::TJetWriteLock(const std::string& path, const TJetFileIdentity& expected)
+TJetWriteLock::TJetWriteLock(const std::string& path, const TFileIdentity& expected)
 {
     if (LockFileBeside(path))
         throw EDatabaseError(FormatMessage("The file '%s' is open in another program (its lock file .ldb lies "
                                            "beside it). The change was not written.", {path}));
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR))
-        JetFileIdentity(path); // says the file is gone
+        throw EDatabaseError(FileReplacedText(path));
     if (fd_ < 0)
         throw EDatabaseError(FormatMessage("The file '%s' cannot be opened for the change: %s.", {path, Reason(errno)}));
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || TJetFileIdentity{info.st_dev, info.st_ino} != expected) {
+    const std::optional<TFileIdentity> opened = FileIdentityOfDescriptor(fd_);
+    if (!opened || !(*opened == expected)) {
         ::close(fd_);
-        throw EDatabaseError(FormatMessage("The file '%s' was replaced by another file since it was opened. "
-                                           "The change was not written.", {path}));
+        throw EDatabaseError(FileReplacedText(path));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -189,10 +179,10 @@ TJetWriteLock::~TJetWriteLock()
     ::close(fd_); // releases the lock
 }
 
-TJetFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
+TFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
                                 const std::vector<TJetPageImage>& pages,
                                 const std::function<void(const std::string& copy)>& check,
-                                TJetFileIdentity* renamed)
+                                TFileIdentity* renamed)
 {
     const std::filesystem::path file(path);
     struct stat info {};

@@ -5,6 +5,8 @@
 // is flushed. Any reader sees the old file or the new one, whatever fails
 // or crashes on the way.
 
+#include "FileIdentity.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,22 +21,15 @@ struct TJetPageImage {
 // The steps of a commit, in order, for fault injection in tests.
 enum class TJetCommitStep { Clone, WritePage, Check, FlushCopy, Rename, FlushFolder };
 
-// Device and inode: which file a path names.
-struct TJetFileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const TJetFileIdentity&) const = default;
-};
-
 // Holds the exclusive advisory lock (flock) on a Jet file for one write.
 // Throws EDatabaseError when the file is locked by another program, when an
 // Access lock file ("<name>.ldb", any letter case) lies beside it, or when
 // the path no longer names the file `expected` (it was deleted, moved or
-// replaced since it was opened).
+// replaced since it was opened: FileReplacedText).
 class TJetWriteLock
 {
 public:
-    TJetWriteLock(const std::string& path, const TJetFileIdentity& expected);
+    TJetWriteLock(const std::string& path, const TFileIdentity& expected);
     ~TJetWriteLock();
     TJetWriteLock(const TJetWriteLock&) = delete;
     TJetWriteLock& operator=(const TJetWriteLock&) = delete;
@@ -43,10 +38,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-// The identity of the file `path` names now. Throws EDatabaseError when it
-// cannot be found.
-TJetFileIdentity JetFileIdentity(const std::string& path);
 
 // Writes `pages` into a copy of the locked file (FICLONE where the file
 // system shares data blocks, a plain copy otherwise; the copy gets the
@@ -58,10 +49,10 @@ TJetFileIdentity JetFileIdentity(const std::string& path);
 // file is in place: `renamed` (when given) holds its identity, and
 // EDatabaseError says the change may not survive a power cut.
 // REQUIRES: `lock` holds the file `path` names; `pageSize` divides its size.
-TJetFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
+TFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
                                 const std::vector<TJetPageImage>& pages,
                                 const std::function<void(const std::string& copy)>& check,
-                                TJetFileIdentity* renamed = nullptr);
+                                TFileIdentity* renamed = nullptr);
 
 // For tests: called before each step of every commit; a non-zero return is
 // taken as the errno with which that step's system call failed.

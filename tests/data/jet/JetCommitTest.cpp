@@ -42,7 +42,7 @@ protected:
     std::string Commit(const std::function<void(const std::string&)>& check = [](const std::string&) {})
     {
         try {
-            TJetWriteLock lock(path_, JetFileIdentity(path_));
+            TJetWriteLock lock(path_, *FileIdentityOf(path_));
             CommitJetPages(path_, lock, kPage, {image_}, check);
             return {};
         } catch (const EDatabaseError& e) {
@@ -69,10 +69,10 @@ protected:
 
 TEST_F(JetCommitTest, ACommitReplacesTheFileWithItsPermissions)
 {
-    const TJetFileIdentity before = JetFileIdentity(path_);
+    const TFileIdentity before = *FileIdentityOf(path_);
     ASSERT_EQ(Commit(), "");
     EXPECT_EQ(jetfixture::ReadBytes(path_), changed_);
-    EXPECT_NE(JetFileIdentity(path_), before); // a new file took the name
+    EXPECT_FALSE(*FileIdentityOf(path_) == before); // a new file took the name
     struct stat info {};
     ASSERT_EQ(::stat(path_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -120,7 +120,7 @@ TEST_F(JetCommitTest, ARefusedCheckLeavesTheFileUnchanged)
 
 TEST_F(JetCommitTest, ALockedOpenOrReplacedFileIsRefused)
 {
-    const TJetFileIdentity opened = JetFileIdentity(path_);
+    const TFileIdentity opened = *FileIdentityOf(path_);
     const auto attempt = [&]() -> std::string {
         try {
             TJetWriteLock lock(path_, opened);
@@ -142,7 +142,7 @@ TEST_F(JetCommitTest, ALockedOpenOrReplacedFileIsRefused)
 
     std::filesystem::rename(path_, scratch_.Path("old.mdb")); // kept, so its inode is not reused
     jetfixture::WriteBytes(path_, original_);                 // another file under the same name
-    EXPECT_NE(attempt().find("was replaced by another file"), std::string::npos);
+    EXPECT_EQ(attempt(), FileReplacedText(path_));
     std::filesystem::remove(path_);
-    EXPECT_NE(attempt().find("is gone"), std::string::npos);
+    EXPECT_EQ(attempt(), FileReplacedText(path_));
 }
