@@ -13,6 +13,9 @@
 //   edit state (insert state on an empty table); leaving the cell writes the
 //   text into the field and posts (WriteBack.h); Esc cancels; check-box
 //   cells toggle and post at once; read-only cells open no editor.
+// - Record keys (DBDataGridRecordKeys.cpp): Insert and Delete insert and
+//   delete records; Enter on an untouched new record cancels it; Tab, and
+//   Enter with AdvanceInsert, append past the end.
 //
 // It learns of the table's changes through its data link: opening and
 // closing, moves, changed values, edit state, changed data, and the post's
@@ -121,6 +124,11 @@ protected:
     bool BeginPasteLine(int line, int row) override;
     bool CanPasteCell(int col, int row) const override;
     bool PasteCell(int col, int row, const QString& text) override;
+    bool CanEditCell(int col, int row) override;
+    bool AppendRow() override;
+    void InsertRowKey() override;
+    void DeleteRowKey() override;
+    bool EnterCancelsInsert() override;
 
 private:
     class TGridDataLink;

@@ -98,12 +98,11 @@ void TDBDataGrid::UpKey(bool extend)
 
 void TDBDataGrid::TabPastEnd()
 {
-    // Tab past the last cell of the last record appends a record.
-    TDataSet* dataSet = ActiveDataSet();
-    if (!dataSet || !dataSet->CanModify())
-        return;
-    dataSet->Append();
-    SetCurrentCell({std::min(FixedCols(), ColCount() - 1), Row()}, false);
+    // Tab past the last cell of the last record appends a record, whether
+    // AdvanceInsert is on or not: this grid does not rely on record numbers
+    // (dtNonSequenced).
+    if (AppendRow())
+        SetCurrentCell({std::min(FixedCols(), ColCount() - 1), Row()}, false);
 }
 
 void TDBDataGrid::ColumnMoved(int from, int to)

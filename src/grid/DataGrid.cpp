@@ -152,6 +152,11 @@ void TDataGrid::SetOptions(TGridOptions options)
 {
     if (options == options_)
         return;
+    // Editing switched off with an editor still open (a click on a check box
+    // of the window has closed it already): the edit ends with its value
+    // kept, and none opens again.
+    if (options_.Contains(goEditing) && !options.Contains(goEditing))
+        EndEdit(true);
     options_ = options;
     InvalidateGrid();
 }

@@ -202,6 +202,14 @@ public:
     std::function<void(TObject* Sender, const TGridRect& R)> OnCellsChanged;
     std::function<void(TObject* Sender)> OnClipboardPasteDone;
 
+    // --- events ---
+    // Raised by the Insert key (AllowInsertRow) before a row is inserted at
+    // ARow; CanInsert arrives true, and false stops the insert.
+    std::function<void(TObject* Sender, int ARow, bool& CanInsert)> OnCanInsertRow;
+    // Raised by the Delete key (AllowDeleteRow) before the row ARow is
+    // deleted; CanDelete arrives true, and false stops the delete.
+    std::function<void(TObject* Sender, int ARow, bool& CanDelete)> OnCanDeleteRow;
+
 protected:
     // --- hooks for the data-bound grid ---
     virtual TCellStyle DataCellStyle(int col) const;
@@ -239,6 +247,21 @@ protected:
     virtual void UpKey(bool extend);
     // Tab on the last cell of the last row.
     virtual void TabPastEnd();
+    // True when the cell can be edited: an editor would open on it, or, for
+    // a check-box cell, a click would toggle it. May raise the editor-kind
+    // event, as opening an editor does.
+    virtual bool CanEditCell(int col, int row);
+    // Adds a row at the end for a new record and makes it current; false
+    // when none was added.
+    virtual bool AppendRow();
+    // The Insert and Delete keys, once DecideKey allowed them and
+    // OnCanInsertRow or OnCanDeleteRow said yes. The string grid has no
+    // records to insert or delete: nothing.
+    virtual void InsertRowKey();
+    virtual void DeleteRowKey();
+    // Enter with no editor open, before anything else: true when it ended
+    // an insert that nothing was entered into (the key does nothing more).
+    virtual bool EnterCancelsInsert();
     // The definition of column `from` moved to `to` (cells and widths have
     // moved already).
     virtual void ColumnMoved(int from, int to);
@@ -305,7 +328,14 @@ private:
     void PaintCheckBox(QPainter& painter, const QRect& rect, bool checked, Qt::Alignment alignment);
     void PaintGridLines(QPainter& painter, const QRect& rect, bool fixed);
     // Carries out the key's action; false when the key is not the grid's.
+    // Keys of the grid's own editors arrive here too (fromEditor), so Enter,
+    // Tab and Esc act the same in every editor kind.
     bool HandleKey(QKeyEvent* event, bool fromEditor);
+    // Enter with AdvanceOnEnter (DataGridAdvance.cpp): ends an open edit
+    // with its value kept, then moves to the next (`forward`) or previous
+    // editable cell, appending a record past the end with AdvanceInsert,
+    // and opens the editor there with AdvanceAutoEdit.
+    void AdvanceByEnter(bool forward);
     void CancelEdit();
     void PlaceEditor();
     void OnFocusChanged(QWidget* old, QWidget* now);

@@ -58,6 +58,9 @@ bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
     context.checkBoxCell = IsCheckBoxCell(Col(), Row());
     context.tabs = options_.Contains(goTabs);
     context.rangeSelect = options_.Contains(goRangeSelect);
+    context.advanceOnEnter = navigation_.AdvanceOnEnter;
+    context.allowInsertRow = navigation_.AllowInsertRow;
+    context.allowDeleteRow = navigation_.AllowDeleteRow;
     const TKeyDecision decision = DecideKey(event->key(), event->modifiers(), event->text(), context);
     const TGridLayout layout = Layout();
     const int lastCol = ColCount() - 1;
@@ -117,7 +120,8 @@ bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
             MoveCurrentCell({lastCol, Row() - 1}, false);
         return true;
     case TKeyAction::OpenEditor:
-        ShowEditor();
+        if (!EnterCancelsInsert())
+            ShowEditor();
         return true;
     case TKeyAction::OpenEditorWithText:
         ShowEditor(decision.text);
@@ -134,6 +138,28 @@ bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
     case TKeyAction::ToggleCheckBox:
         ToggleCheckBoxCell(Col(), Row());
         return true;
+    case TKeyAction::AdvanceNext:
+    case TKeyAction::AdvancePrior:
+        if (session_.IsOpen() || !EnterCancelsInsert())
+            AdvanceByEnter(decision.action == TKeyAction::AdvanceNext);
+        return true;
+    case TKeyAction::InsertRow: {
+        bool canInsert = true;
+        if (OnCanInsertRow)
+            OnCanInsertRow(this, Row(), canInsert);
+        if (canInsert)
+            InsertRowKey();
+        return true;
+    }
+    case TKeyAction::DeleteRow: {
+        // Used up whether or not a row goes.
+        bool canDelete = true;
+        if (OnCanDeleteRow)
+            OnCanDeleteRow(this, Row(), canDelete);
+        if (canDelete)
+            DeleteRowKey();
+        return true;
+    }
     }
     return false;
 }

@@ -2,8 +2,15 @@
 // the edit or leave the cell (Enter, Esc, Tab, Up, Down, Page Up, Page Down);
 // the editor takes the rest. With no editor open the arrows, Home, End and
 // the page keys move the current cell (Shift extends the block, Ctrl+Home
-// and Ctrl+End go to the first and last record), Enter opens the editor, Space toggles a check box, and a printable character or Backspace
-// opens the editor with that character, except on check-box cells.
+// and Ctrl+End go to the first and last record), Enter opens the editor,
+// Space toggles a check box, and a printable character or Backspace opens
+// the editor with that character, except on check-box cells.
+// With AdvanceOnEnter, Enter in an open editor (Shift+Enter: backwards)
+// moves on to the next editable cell instead of only closing the editor,
+// and so does Enter on a check-box cell, which has no editor. With no editor
+// open, the Insert key inserts a record (AllowInsertRow; not with Ctrl,
+// Shift or Alt) and the Delete key deletes one (AllowDeleteRow; not with
+// Alt). In an open editor both keys stay the editor's.
 
 #include "GridKeys.h"
 
@@ -43,6 +50,8 @@ TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
         return Act(TKeyAction::Escape);
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (context.advanceOnEnter && (context.editorOpen || context.checkBoxCell))
+            return Act(shift ? TKeyAction::AdvancePrior : TKeyAction::AdvanceNext);
         return Act(context.editorOpen ? TKeyAction::CloseEditor : TKeyAction::OpenEditor);
     case Qt::Key_Up:
         return Act(TKeyAction::MoveUp, !context.editorOpen && extend);
@@ -66,6 +75,14 @@ TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
         return Act(ctrl ? TKeyAction::FirstRecord : TKeyAction::FirstColumn, extend);
     case Qt::Key_End:
         return Act(ctrl ? TKeyAction::LastRecord : TKeyAction::LastColumn, extend);
+    case Qt::Key_Insert:
+        if (context.allowInsertRow && !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)))
+            return Act(TKeyAction::InsertRow);
+        return {};
+    case Qt::Key_Delete:
+        if (context.allowDeleteRow && !(modifiers & Qt::AltModifier))
+            return Act(TKeyAction::DeleteRow);
+        return {};
     case Qt::Key_Space:
         if (context.checkBoxCell && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
             return Act(TKeyAction::ToggleCheckBox);

@@ -12,6 +12,9 @@ struct TKeyContext {
     bool checkBoxCell = false;   // the current cell shows a check box
     bool tabs = true;            // goTabs: Tab moves between cells
     bool rangeSelect = true;     // goRangeSelect: Shift+arrows extend the block
+    bool advanceOnEnter = false; // Navigation.AdvanceOnEnter: Enter moves on
+    bool allowInsertRow = false; // Navigation.AllowInsertRow: the Insert key inserts
+    bool allowDeleteRow = false; // Navigation.AllowDeleteRow: the Delete key deletes
 };
 
 enum class TKeyAction {
@@ -27,6 +30,10 @@ enum class TKeyAction {
     CloseEditor,         // Enter in an open editor: keep the value
     Escape,              // Esc, with or without an open editor
     ToggleCheckBox,      // Space on a check box cell
+    AdvanceNext,         // Enter moving on (AdvanceOnEnter): the next editable cell
+    AdvancePrior,        // Shift+Enter moving on: the previous editable cell
+    InsertRow,           // the Insert key (AllowInsertRow)
+    DeleteRow,           // the Delete key (AllowDeleteRow)
 };
 
 struct TKeyDecision {
