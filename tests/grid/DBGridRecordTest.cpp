@@ -195,9 +195,10 @@ void DBGridRecordTest::newRecordLeftUntouchedIsDropped()
     QCOMPARE(f.Table().FieldByName("Brand")->AsString(), QStringLiteral("Ford"));
     QCOMPARE(f.Grid().Row(), 4);
     QCOMPARE(f.Count(), std::string("3"));
-    // Opening an editor on the new record and leaving it untouched drops it too.
+    // Opening an editor on the new record and leaving it untouched drops it
+    // too. (Enter on the untouched new record would drop it at once.)
     f.Press(nbInsert);
-    f.Key(Qt::Key_Return);
+    QVERIFY(f.Grid().ShowEditor());
     QVERIFY(f.Grid().EditorMode());
     f.Key(Qt::Key_Return);
     f.Click(1, 2);
