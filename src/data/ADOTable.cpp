@@ -43,8 +43,12 @@ bool TADOTable::CanModify() const
 
 std::string TADOTable::CannotModifyMessage() const
 {
-    if (engine_ && engine_->IsReadOnly())
+    if (engine_ && engine_->IsReadOnly()) {
+        const std::string why = engine_->WhyReadOnly();
+        if (!why.empty())
+            return std::string(kReadOnlyMessage) + " " + why;
         return std::string(kReadOnlyMessage) + " The file '" + DatabasePath().toStdString() + "' is open read-only.";
+    }
     return TDataSet::CannotModifyMessage();
 }
 

@@ -37,7 +37,8 @@ public:
     TLockType LockType() const { return ltOptimistic; }
 
     bool CanModify() const override;
-    // Names the file when its storage is read-only.
+    // Names the file when its storage is read-only, or says why the table
+    // itself cannot be changed (a view, a table without any key).
     std::string CannotModifyMessage() const override;
 
     // The file the connection string names, resolved against the current

@@ -41,6 +41,10 @@ public:
 
     // True when this engine never writes; writes then throw EDatabaseError.
     virtual bool IsReadOnly() const = 0;
+    // Why the open table cannot be changed when the reason is the table
+    // itself (a view, a table whose rows cannot be told apart), as a
+    // sentence for the user; empty otherwise.
+    virtual std::string WhyReadOnly() const { return {}; }
 
     // Finds the table, comparing names without regard to letter case.
     // Throws EDatabaseError naming the file and the table when it is missing.

@@ -12,6 +12,11 @@
 // parameter. An INTEGER PRIMARY KEY column is SQLite's alias of the row id:
 // the file assigns it on insert, so it becomes ftAutoInc. Generated columns
 // are read-only; hidden columns of virtual tables are left out.
+//
+// The table, its kind (table or view) and whether it has row ids come from
+// pragma_table_list. Rows are found again by the row id when SQL can name
+// it, otherwise by the primary key; a view, or a table with neither, can
+// only be read.
 
 #include "SqliteSchema.h"
 
@@ -119,12 +124,24 @@ TTableSchema TSqliteTable::Schema() const
     return schema;
 }
 
+std::string TSqliteTable::WhyReadOnly() const
+{
+    if (isView)
+        return "'" + name + "' is a view: its records can be read but not changed.";
+    if (locator == TRowLocator::None)
+        return "The table '" + name + "' has neither a row id nor a primary key, so a changed record could not be "
+               "told apart from an equal one: its records can be read but not changed.";
+    return {};
+}
+
 std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::string& name)
 {
     TSqliteTable table;
+    bool withoutRowid = false;
     {
         TSqliteStatement find = db.Prepare(
-            "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+            "SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE"
+            " AND type IN ('table', 'view', 'virtual')");
         BindValue(find.Get(), 1, TValue::Text(name));
         const int rc = sqlite3_step(find.Get());
         if (rc == SQLITE_DONE)
@@ -132,12 +149,14 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         if (rc != SQLITE_ROW)
             db.Fail(rc, TSqliteAction::Read);
         table.name = reinterpret_cast<const char*>(sqlite3_column_text(find.Get(), 0));
+        table.isView = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(find.Get(), 1))) == "view";
+        withoutRowid = sqlite3_column_int(find.Get(), 2) != 0;
     }
 
     TSqliteStatement info = db.Prepare(
         "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk, hidden FROM pragma_table_xinfo(?1, 'main')");
     BindValue(info.Get(), 1, TValue::Text(table.name));
-    int primaryKeyColumns = 0;
+    std::vector<std::pair<int, int>> keyOrder;   // (position in the key, column)
     int integerKey = -1;
     int rc;
     while ((rc = sqlite3_step(info.Get())) == SQLITE_ROW) {
@@ -154,8 +173,8 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         column.info.required = sqlite3_column_int(info.Get(), 2) != 0;
         column.info.readOnly = hidden == 2 || hidden == 3;
         column.hasDefault = sqlite3_column_int(info.Get(), 3) != 0;
-        if (sqlite3_column_int(info.Get(), 4) > 0) {
-            ++primaryKeyColumns;
+        if (const int pk = sqlite3_column_int(info.Get(), 4); pk > 0) {
+            keyOrder.emplace_back(pk, int(table.columns.size()));
             if (NormalizeName(declaredType) == "INTEGER")
                 integerKey = int(table.columns.size());
         }
@@ -163,28 +182,46 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
     }
     if (rc != SQLITE_DONE)
         db.Fail(rc, TSqliteAction::Read);
+    std::sort(keyOrder.begin(), keyOrder.end());
 
-    // The row id is reachable as rowid, _rowid_ or oid unless a column has
-    // taken that name; WITHOUT ROWID tables have none at all.
-    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
-        bool taken = false;
-        for (const auto& column : table.columns)
-            taken = taken || SameNameNoCase(column.info.name, candidate);
-        if (taken)
-            continue;
-        sqlite3_stmt* probe = nullptr;
-        const std::string sql = "SELECT " + std::string(candidate) + " FROM main." + QuoteIdentifier(table.name);
-        if (sqlite3_prepare_v2(db.Db(), sql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
-            table.rowidName = candidate;
-        sqlite3_finalize(probe);
-        break;
-    }
+    if (table.isView)
+        return table;
 
-    if (!table.rowidName.empty() && primaryKeyColumns == 1 && integerKey >= 0) {
+    // A lone INTEGER PRIMARY KEY of a table with row ids is the row id under
+    // another name: the file assigns it on insert.
+    if (!withoutRowid && keyOrder.size() == 1 && integerKey >= 0) {
         TColumnInfo& key = table.columns[std::size_t(integerKey)].info;
         key.type = ftAutoInc;
         key.autoIncrement = true;
         table.aliasColumn = integerKey;
+    }
+
+    // The row id is reachable as rowid, _rowid_ or oid unless a column has
+    // taken that name (the probe also fails for tables without row ids, and
+    // for virtual tables that have none).
+    if (!withoutRowid) {
+        for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+            bool taken = false;
+            for (const auto& column : table.columns)
+                taken = taken || SameNameNoCase(column.info.name, candidate);
+            if (taken)
+                continue;
+            sqlite3_stmt* probe = nullptr;
+            const std::string sql = "SELECT " + std::string(candidate) + " FROM main." + QuoteIdentifier(table.name);
+            if (sqlite3_prepare_v2(db.Db(), sql.c_str(), -1, &probe, nullptr) == SQLITE_OK)
+                table.rowIdSql = candidate;
+            sqlite3_finalize(probe);
+            break;
+        }
+        if (table.rowIdSql.empty() && table.aliasColumn >= 0)
+            table.rowIdSql = QuoteIdentifier(table.columns[std::size_t(table.aliasColumn)].info.name);
+    }
+    if (!table.rowIdSql.empty()) {
+        table.locator = TRowLocator::RowId;
+    } else if (!keyOrder.empty()) {
+        table.locator = TRowLocator::PrimaryKey;
+        for (const auto& [position, column] : keyOrder)
+            table.keyColumns.push_back(column);
     }
     return table;
 }

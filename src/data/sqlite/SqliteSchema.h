@@ -31,19 +31,34 @@ struct TSqliteColumn {
     bool hasDefault = false;     // the file supplies a value when none is given
 };
 
+// How the engine finds a row of the table again to change or delete it.
+enum class TRowLocator {
+    RowId,        // by the row id, named rowIdSql
+    PrimaryKey,   // by the primary key columns (WITHOUT ROWID tables, and
+                  // tables whose columns took every name of the row id)
+    None,         // neither: the table can be read, not changed
+};
+
 struct TSqliteTable {
     std::string name;                     // as the file spells it
+    bool isView = false;
     std::vector<TSqliteColumn> columns;   // hidden columns of virtual tables left out
-    // How SQL names the row id ("rowid", or "_rowid_" or "oid" when a column
-    // takes that name); empty when the table has no row id (WITHOUT ROWID),
-    // and then the engine cannot find rows again and only reads.
-    std::string rowidName;
+    TRowLocator locator = TRowLocator::None;
+    // RowId: how SQL names the row id: rowid, _rowid_ or oid, whichever no
+    // column has taken, or else the quoted INTEGER PRIMARY KEY column, which
+    // is the row id under a name of its own.
+    std::string rowIdSql;
+    std::vector<int> keyColumns;          // PrimaryKey: the key's columns in key order
     int aliasColumn = -1;                 // the INTEGER PRIMARY KEY column, or -1
+
+    // Whether rows can be changed, and if not, why (a text for the user).
+    bool Writable() const { return !isView && locator != TRowLocator::None; }
+    std::string WhyReadOnly() const;
 
     TTableSchema Schema() const;
 };
 
-// Finds the table named `name` (letter case aside) in the main database and
-// reads its columns. Returns nothing when there is no such table. Throws
+// Finds the table or view named `name` (letter case aside) in the main
+// database and reads its columns and how its rows are found again. Returns nothing when there is no such table. Throws
 // EDatabaseError when the file cannot be read.
 std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::string& name);

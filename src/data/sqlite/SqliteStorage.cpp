@@ -57,7 +57,8 @@ class TSqliteStorage final : public TStorageEngine
 public:
     explicit TSqliteStorage(const std::string& path) : db_(path) {}
 
-    bool IsReadOnly() const override { return db_.IsReadOnly() || (table_ && table_->rowidName.empty()); }
+    bool IsReadOnly() const override { return db_.IsReadOnly() || (table_ && !table_->Writable()); }
+    std::string WhyReadOnly() const override;
     TTableSchema OpenTable(const std::string& tableName) override;
     void ReadAll(TRowStore& rows) override;
     std::vector<TValue> Insert(const std::vector<TValue>& values, std::int64_t& key) override;
@@ -79,8 +80,16 @@ private:
     void Bind(sqlite3_stmt* stmt, int index, const TValue& value) const;
     // Runs a cached write statement to its end; throws on failure.
     void Run(sqlite3_stmt* stmt) const;
-    // The stored row `key`; throws EUpdateConflict when it is gone.
-    std::vector<TValue> StoredRow(std::int64_t key);
+    // The stored row found by its row id `key`, or (tables found by their
+    // primary key) by the key values among `values`; throws
+    // EUpdateConflict when it is gone.
+    std::vector<TValue> StoredRow(std::int64_t key, const std::vector<TValue>& values);
+    // " WHERE rowid = ?n" or " WHERE "k1" IS ?n AND ...", parameters from
+    // ?first on; `next` is set to the first parameter after them.
+    std::string LocateClause(int first, int& next) const;
+    // Binds what LocateClause asks for: the row id `key`, or the key
+    // columns of `values`.
+    void BindLocator(sqlite3_stmt* stmt, int& index, std::int64_t key, const std::vector<TValue>& values) const;
     TSqliteStatement& InsertStatement(const std::string& mask);
     TSqliteStatement& UpdateStatement();
     TSqliteStatement& DeleteStatement();
@@ -115,10 +124,17 @@ const TSqliteTable& TSqliteStorage::Table() const
     return *table_;
 }
 
+std::string TSqliteStorage::WhyReadOnly() const
+{
+    if (db_.IsReadOnly() || !table_)
+        return {};
+    return table_->WhyReadOnly();
+}
+
 std::string TSqliteStorage::SelectSql() const
 {
     const TSqliteTable& table = Table();
-    std::string sql = "SELECT " + (table.rowidName.empty() ? std::string("NULL") : table.rowidName);
+    std::string sql = "SELECT " + (table.locator == TRowLocator::RowId ? table.rowIdSql : std::string("NULL"));
     for (const auto& column : table.columns)
         sql += ", " + QuoteIdentifier(column.info.name);
     return sql + " FROM " + from_;
@@ -128,7 +144,7 @@ void TSqliteStorage::ReadAll(TRowStore& rows)
 {
     const TSqliteTable& table = Table();
     const std::size_t columns = table.columns.size();
-    const bool keyed = !table.rowidName.empty();
+    const bool keyed = table.locator == TRowLocator::RowId;
     rows.Reset(columns);
     TSqliteStatement select = db_.Prepare(SelectSql());
     sqlite3_stmt* s = select.Get();
@@ -170,8 +186,10 @@ void TSqliteStorage::ReadAll(TRowStore& rows)
 void TSqliteStorage::RequireWritable(std::size_t valueCount) const
 {
     const TSqliteTable& table = Table();
-    if (IsReadOnly())
-        throw EDatabaseError(ReadOnlyText(db_.Path()));
+    if (IsReadOnly()) {
+        const std::string why = WhyReadOnly();
+        throw EDatabaseError(why.empty() ? ReadOnlyText(db_.Path()) : std::string(kReadOnlyMessage) + " " + why);
+    }
     if (valueCount != table.columns.size())
         throw EDatabaseError(FormatMessage("A record of %s values cannot be written to the table '%s' of %s fields.",
                                            {std::to_string(valueCount), table.name,
@@ -220,29 +238,59 @@ void TSqliteStorage::Run(sqlite3_stmt* stmt) const
         db_.Fail(rc, TSqliteAction::Write, table_->name);
 }
 
-std::vector<TValue> TSqliteStorage::StoredRow(std::int64_t key)
+std::string TSqliteStorage::LocateClause(int first, int& next) const
 {
-    if (!selectRow_)
-        selectRow_ = db_.Prepare(SelectSql() + " WHERE " + table_->rowidName + " = ?1", true);
+    next = first;
+    if (table_->locator == TRowLocator::RowId)
+        return " WHERE " + table_->rowIdSql + " = ?" + std::to_string(next++);
+    std::string sql;
+    for (const int column : table_->keyColumns)
+        sql += (sql.empty() ? " WHERE " : " AND ") + QuoteIdentifier(table_->columns[std::size_t(column)].info.name)
+               + " IS ?" + std::to_string(next++);
+    return sql;
+}
+
+void TSqliteStorage::BindLocator(sqlite3_stmt* stmt, int& index, std::int64_t key,
+                                 const std::vector<TValue>& values) const
+{
+    if (table_->locator == TRowLocator::RowId) {
+        Bind(stmt, index++, TValue::Integer(key));
+        return;
+    }
+    for (const int column : table_->keyColumns)
+        Bind(stmt, index++, values[std::size_t(column)]);
+}
+
+std::vector<TValue> TSqliteStorage::StoredRow(std::int64_t key, const std::vector<TValue>& values)
+{
+    if (!selectRow_) {
+        int next = 0;
+        selectRow_ = db_.Prepare(SelectSql() + LocateClause(1, next), true);
+    }
     sqlite3_stmt* s = selectRow_.Get();
     TStatementUse use(s);
-    Bind(s, 1, TValue::Integer(key));
+    int index = 1;
+    BindLocator(s, index, key, values);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE)
         throw EUpdateConflict();
     if (rc != SQLITE_ROW)
         db_.Fail(rc, TSqliteAction::Read);
-    std::vector<TValue> values;
-    values.reserve(table_->columns.size());
+    std::vector<TValue> row;
+    row.reserve(table_->columns.size());
     for (std::size_t c = 0; c < table_->columns.size(); ++c)
-        values.push_back(ColumnValue(s, int(c) + 1));
-    return values;
+        row.push_back(ColumnValue(s, int(c) + 1));
+    return row;
 }
 
 bool TSqliteStorage::ReadRow(std::int64_t key, std::vector<TValue>& values)
 {
+    // A row found by its primary key has no key of its own to be found by:
+    // the caller reads every row again instead.
+    if (Table().locator != TRowLocator::RowId)
+        return TStorageEngine::ReadRow(key, values);
     try {
-        values = StoredRow(key);
+        values = StoredRow(key, {});
         return true;
     } catch (const EUpdateConflict&) {
         return false;
@@ -287,20 +335,23 @@ TSqliteStatement& TSqliteStorage::UpdateStatement()
             set += (set.empty() ? "" : ", ") + QuoteIdentifier(table_->columns[c].info.name) + " = ?"
                    + std::to_string(index++);
     }
-    if (set.empty())   // nothing writable: the statement still checks the row
-        set = table_->rowidName + " = " + table_->rowidName;
-    const int keyIndex = index;
-    update_ = db_.Prepare("UPDATE " + from_ + " SET " + set + " WHERE " + table_->rowidName + " = ?"
-                              + std::to_string(keyIndex) + OriginalValuesClause(keyIndex + 1),
-                          true);
+    if (set.empty()) {   // nothing writable: the statement still checks the row
+        const std::string& first = table_->columns.front().info.name;
+        set = QuoteIdentifier(first) + " = " + QuoteIdentifier(first);
+    }
+    int next = 0;
+    const std::string where = LocateClause(index, next);
+    update_ = db_.Prepare("UPDATE " + from_ + " SET " + set + where + OriginalValuesClause(next), true);
     return update_;
 }
 
 TSqliteStatement& TSqliteStorage::DeleteStatement()
 {
-    if (!delete_)
-        delete_ = db_.Prepare("DELETE FROM " + from_ + " WHERE " + table_->rowidName + " = ?1" + OriginalValuesClause(2),
-                              true);
+    if (!delete_) {
+        int next = 0;
+        const std::string where = LocateClause(1, next);
+        delete_ = db_.Prepare("DELETE FROM " + from_ + where + OriginalValuesClause(next), true);
+    }
     return delete_;
 }
 
@@ -323,8 +374,13 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
         }
         Run(insert);
     }
+    // A table found by its key gives back the row by the key values it was
+    // given (an INTEGER PRIMARY KEY left empty took the new row id).
     const std::int64_t newKey = sqlite3_last_insert_rowid(db_.Db());
-    std::vector<TValue> stored = StoredRow(newKey);
+    std::vector<TValue> given = values;
+    if (table_->aliasColumn >= 0 && given[std::size_t(table_->aliasColumn)].IsNull())
+        given[std::size_t(table_->aliasColumn)] = TValue::Integer(newKey);
+    std::vector<TValue> stored = StoredRow(newKey, given);
     transaction.Commit();
     key = newKey;
     return stored;
@@ -346,14 +402,14 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
             if (Updatable(c))
                 Bind(update, index++, current[c]);
         }
-        Bind(update, index++, TValue::Integer(key));
+        BindLocator(update, index, key, original);
         for (const TValue& value : original)
             Bind(update, index++, value);
         Run(update);
         if (sqlite3_changes(db_.Db()) == 0)
             throw EUpdateConflict();
     }
-    std::vector<TValue> stored = StoredRow(key);
+    std::vector<TValue> stored = StoredRow(key, current);
     transaction.Commit();
     return stored;
 }
@@ -366,8 +422,8 @@ void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& origina
     TWriteTransaction transaction(db_, table_->name);
     {
         TStatementUse use(remove);
-        Bind(remove, 1, TValue::Integer(key));
-        int index = 2;
+        int index = 1;
+        BindLocator(remove, index, key, original);
         for (const TValue& value : original)
             Bind(remove, index++, value);
         Run(remove);

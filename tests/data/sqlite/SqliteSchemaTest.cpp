@@ -96,43 +96,81 @@ TEST(SqliteSchema, DeclaredTypesMapToFieldTypes)
 }
 
 // Only a lone INTEGER PRIMARY KEY of a table with row ids is the file's
-// auto-increment key; a table without row ids can be read but not written.
+// auto-increment key. Rows are found again by the row id, or, when SQL
+// cannot name it (WITHOUT ROWID, columns named rowid, _rowid_ and oid), by
+// the primary key; a table with neither, and a view, can only be read, and
+// say why.
 TEST(SqliteSchema, KeysAndTablesWithoutRowIds)
 {
     struct TCase {
-        const char* create;
+        const char* create;   // a table or view "Cars" whose second column is text
         TFieldType firstType;
         bool autoIncrement;
-        bool readOnly;
+        const char* whyReadOnly;   // nullptr: writable
     } const cases[] = {
-        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY AUTOINCREMENT, Brand TEXT)", ftAutoInc, true, false},
-        {"CREATE TABLE Cars (ID INT PRIMARY KEY, Brand TEXT)", ftLargeint, false, false},
-        {"CREATE TABLE Cars (A INTEGER, B INTEGER, PRIMARY KEY (A, B))", ftLargeint, false, false},
-        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand TEXT) WITHOUT ROWID", ftLargeint, false, true},
-        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT)", ftLargeint, false, false},
+        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY AUTOINCREMENT, Brand TEXT)", ftAutoInc, true, nullptr},
+        {"CREATE TABLE Cars (ID INT PRIMARY KEY, Brand TEXT)", ftLargeint, false, nullptr},
+        {"CREATE TABLE Cars (A INTEGER, Brand TEXT, PRIMARY KEY (A, Brand))", ftLargeint, false, nullptr},
+        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand TEXT) WITHOUT ROWID", ftLargeint, false, nullptr},
+        {"CREATE TABLE Cars (Code TEXT, Brand TEXT, PRIMARY KEY (Brand, Code)) WITHOUT ROWID", ftString, false, nullptr},
+        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT)", ftLargeint, false, nullptr},
+        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT, _rowid_ TEXT, oid TEXT, PRIMARY KEY (rowid, oid))",
+         ftLargeint, false, nullptr},
+        {"CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand TEXT, rowid TEXT, _rowid_ TEXT, oid TEXT)", ftAutoInc,
+         true, nullptr},
+        {"CREATE TABLE Cars (rowid INTEGER, Brand TEXT, _rowid_ TEXT, oid TEXT)", ftLargeint, false,
+         "The table 'Cars' has neither a row id nor a primary key, so a changed record could not be told apart "
+         "from an equal one: its records can be read but not changed."},
+        {"CREATE TABLE Base (ID INTEGER PRIMARY KEY, Brand TEXT); CREATE VIEW Cars AS SELECT ID, Brand FROM Base",
+         ftLargeint, false, "'Cars' is a view: its records can be read but not changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.create);
         TTempDir dir;
-        const std::string path = MakeTable(dir, std::string(c.create) + "; INSERT INTO Cars VALUES (7, 8);");
+        const std::string path = MakeTable(dir, c.create);
+        const bool view = std::string(c.create).find("VIEW") != std::string::npos;
+        TOtherConnection other(path);
+        const int columns = std::stoi(other.Text("SELECT count(*) FROM pragma_table_info('Cars')"));
+        std::string insert = std::string("INSERT INTO ") + (view ? "Base" : "Cars") + " VALUES (7, 'old'";
+        for (int i = 2; i < columns; ++i)
+            insert += ", NULL";
+        other.Exec(insert + ")");
         auto engine = OpenSqliteStorage(path);
         const TTableSchema schema = engine->OpenTable("Cars");
         EXPECT_EQ(schema.columns[0].type, c.firstType);
         EXPECT_EQ(schema.columns[0].autoIncrement, c.autoIncrement);
-        EXPECT_EQ(engine->IsReadOnly(), c.readOnly);
+        EXPECT_EQ(engine->IsReadOnly(), c.whyReadOnly != nullptr);
+        EXPECT_EQ(engine->WhyReadOnly(), c.whyReadOnly ? c.whyReadOnly : "");
 
         TRowStore rows;
         engine->ReadAll(rows);
         ASSERT_EQ(rows.RowCount(), 1u);
-        EXPECT_EQ(rows.Get(0, 0), TValue::Integer(7));
-        if (c.readOnly) {
-            std::int64_t key = 0;
-            EXPECT_THROW(engine->Insert({TValue::Integer(9), TValue::Text("x")}, key), EDatabaseError);
-        } else {
-            // The key finds the row again, even when a column is named rowid.
-            auto stored = engine->Update(rows.Key(0), rows.GetRow(0), {TValue::Integer(7), TValue::Text("new")});
-            EXPECT_EQ(stored[1], TValue::Text("new"));
+        const std::vector<TValue> row = rows.GetRow(0);
+        std::vector<TValue> changed = row;
+        changed[1] = TValue::Text("new");
+        if (c.whyReadOnly) {
+            try {
+                engine->Update(rows.Key(0), row, changed);
+                ADD_FAILURE() << "a read-only table was written";
+            } catch (const EDatabaseError& error) {
+                EXPECT_EQ(error.Message(), std::string(kReadOnlyMessage) + " " + c.whyReadOnly);
+            }
+            continue;
         }
+        // The row is found again, changed, and read back as stored; a
+        // second row goes in and the first is deleted by its new values.
+        EXPECT_EQ(engine->Update(rows.Key(0), row, changed), changed);
+        EXPECT_EQ(other.Text("SELECT group_concat(Brand) FROM Cars"), "new");
+        const TValue eight = c.firstType == ftString ? TValue::Text("8") : TValue::Integer(8);
+        std::vector<TValue> second = changed;
+        second[0] = c.autoIncrement ? TValue() : eight;
+        second[1] = TValue::Text("second");
+        std::int64_t key = 0;
+        const std::vector<TValue> inserted = engine->Insert(second, key);
+        EXPECT_EQ(inserted[0], eight);
+        EXPECT_EQ(inserted[1], TValue::Text("second"));
+        engine->Delete(rows.Key(0), changed);
+        EXPECT_EQ(other.Text("SELECT group_concat(Brand) FROM Cars"), "second");
     }
 }
 
