@@ -10,6 +10,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -168,9 +169,17 @@ void SwitchesTest::allowEditingOffDuringAnEdit()
     QVERIFY(!w.Grid().EditorMode());
     QCOMPARE(w.form->ADOTable1->State(), dsBrowse);
     QCOMPARE(w.Value("SELECT group_concat(Price || Type, ',') FROM Cars"), before);
-    // Moving still works.
+    // Moving, Copy and the navigator still work; Paste writes nothing.
     w.Key(Qt::Key_Down);
     QCOMPARE(w.form->ADOTable1->RecordIndex(), 1);
+    w.Key(Qt::Key_Left);
+    QTest::mouseClick(w.form->Button1, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("55.00"));
+    QApplication::clipboard()->setText(QStringLiteral("123"));
+    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    QCOMPARE(w.Value("SELECT group_concat(Price || Type, ',') FROM Cars"), before);
+    QTest::mouseClick(w.form->DBNavigator1->Button(nbNext), Qt::LeftButton);
+    QCOMPARE(w.form->ADOTable1->RecordIndex(), 2);
 
     // Ticked again: editing works again.
     QTest::mouseClick(w.form->CheckBox3, Qt::LeftButton);
