@@ -6,6 +6,19 @@
 
 #include <QDir>
 
+namespace {
+
+// "'a', 'b'"
+std::string QuotedList(const QStringList& names)
+{
+    std::string out;
+    for (const QString& name : names)
+        out += (out.empty() ? "'" : ", '") + name.toStdString() + "'";
+    return out;
+}
+
+} // namespace
+
 TADOTable::TADOTable() = default;
 
 TADOTable::~TADOTable()
@@ -47,7 +60,7 @@ std::string TADOTable::CannotModifyMessage() const
         const std::string why = engine_->WhyReadOnly();
         if (!why.empty())
             return std::string(kReadOnlyMessage) + " " + why;
-        return std::string(kReadOnlyMessage) + " The file '" + DatabasePath().toStdString() + "' is open read-only.";
+        return std::string(kReadOnlyMessage) + " The file '" + openedPath_.toStdString() + "' is open read-only.";
     }
     return TDataSet::CannotModifyMessage();
 }
@@ -59,7 +72,15 @@ void TADOTable::InternalOpen()
         throw EDatabaseError("The connection string names no database file (Data Source).");
     if (tableName_.isEmpty())
         throw EDatabaseError("No table name given.");
-    std::unique_ptr<TStorageEngine> engine = OpenStorage(path.toStdString());
+    // A file whose name differs only in letter case stands in for a
+    // missing one, as it would on the system the name comes from.
+    QStringList candidates;
+    const QString file = FindFileIgnoringCase(path, candidates);
+    if (candidates.size() > 1)
+        throw EDatabaseError(FormatMessage("Could not find file '%s'. Several files match its name without regard "
+                                           "to letter case: %s.",
+                                           {path.toStdString(), QuotedList(candidates)}));
+    std::unique_ptr<TStorageEngine> engine = OpenStorage(file.toStdString());
     const TTableSchema schema = engine->OpenTable(tableName_.toStdString());
     for (const TColumnInfo& column : schema.columns) {
         TField& field = AddField(QString::fromStdString(column.name), column.type, column.size);
@@ -69,11 +90,13 @@ void TADOTable::InternalOpen()
     }
     engine->ReadAll(Records());
     engine_ = std::move(engine);
+    openedPath_ = file;
 }
 
 void TADOTable::InternalClose()
 {
     engine_.reset();
+    openedPath_.clear();
 }
 
 std::vector<TValue> TADOTable::InternalInsert(const std::vector<TValue>& values, std::int64_t& key)

@@ -44,6 +44,10 @@ public:
     // The file the connection string names, resolved against the current
     // directory.
     QString DatabasePath() const;
+    // The file the open table was read from: DatabasePath(), or the one file
+    // of its folder whose name matches it without regard to letter case
+    // when DatabasePath() names nothing. Empty while the table is closed.
+    const QString& OpenedPath() const { return openedPath_; }
 
 protected:
     void InternalOpen() override;
@@ -60,4 +64,5 @@ private:
     QString tableName_;
     TCursorType cursorType_ = ctStatic;
     std::unique_ptr<TStorageEngine> engine_;
+    QString openedPath_;
 };

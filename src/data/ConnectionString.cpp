@@ -77,3 +77,20 @@ QString ResolveDataSource(const QString& dataSource, const QString& baseDir)
         return QDir::cleanPath(path);
     return QDir::cleanPath(QDir(baseDir).filePath(path));
 }
+
+QString FindFileIgnoringCase(const QString& path, QStringList& candidates)
+{
+    candidates.clear();
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return path;
+    const QDir folder = info.dir();
+    const QString name = info.fileName();
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            candidates.append(entry);
+    }
+    return candidates.size() == 1 ? folder.filePath(candidates.front()) : path;
+}

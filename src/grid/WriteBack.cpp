@@ -7,7 +7,11 @@
 //   3. the record is posted; when step 2 was refused and the user had
 //      changed the text, the text is first written once more with the
 //      locale's thousands separators removed (numeric fields), so "1,234.5"
-//      is stored as 1234.5;
+//      is stored as 1234.5. Separators are removed only where they group
+//      digits: every one must stand between groups of exactly three digits
+//      in the integer part. Otherwise the text stays as typed and is
+//      refused: under a German locale "12.75" (a decimal point typed where
+//      the comma belongs) must not become 1275;
 //   4. a failed post cancels all pending changes of the record, so a new
 //      record that was never stored disappears. A text the field's own
 //      conversion refuses stays silent; an error of the database (a
@@ -19,12 +23,51 @@
 
 #include "Exception.h"
 
+namespace {
+
+// True when `text` holds the locale's group separator only between groups of
+// exactly three digits in its integer part (before the decimal point or an
+// exponent): "1.234.567,5" and "1.000" in German, not "12.75" or "1.2345".
+bool SeparatorsGroupDigits(const QString& text, const QLocale& locale, const QString& separator)
+{
+    QString number = text.trimmed();
+    for (const QString& sign : {locale.negativeSign(), locale.positiveSign(), QStringLiteral("-"), QStringLiteral("+")}) {
+        if (!sign.isEmpty() && number.startsWith(sign)) {
+            number.remove(0, sign.size());
+            break;
+        }
+    }
+    qsizetype end = number.indexOf(locale.decimalPoint());
+    for (const QString& exponent : {locale.exponential(), QStringLiteral("e"), QStringLiteral("E")}) {
+        const qsizetype at = number.indexOf(exponent, 0, Qt::CaseInsensitive);
+        if (at >= 0 && (end < 0 || at < end))
+            end = at;
+    }
+    if (end >= 0 && number.indexOf(separator, end) >= 0)
+        return false;   // a separator among the decimals groups nothing
+    const QStringList groups = number.left(end < 0 ? number.size() : end).split(separator);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& group = groups[i];
+        const bool sized = i == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
+        if (!sized)
+            return false;
+        for (const QChar c : group) {
+            if (!c.isDigit())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString WithoutThousandsSeparators(const QString& text, const QLocale& locale)
 {
-    QString result = text;
     const QString separator = locale.groupSeparator();
-    if (!separator.isEmpty())
-        result.remove(separator);
+    if (separator.isEmpty() || !text.contains(separator) || !SeparatorsGroupDigits(text, locale, separator))
+        return text;
+    QString result = text;
+    result.remove(separator);
     return result;
 }
 

@@ -13,7 +13,10 @@
 #include <exception>
 #include <functional>
 
-// `text` without the thousands separators of `locale`.
+// `text` without the thousands separators of `locale`, when every one of
+// them stands between groups of exactly three digits in the integer part
+// ("1.234.567,5", "1.000" in German); otherwise `text` unchanged ("12.75",
+// "1.2345", "1,5.000" keep their separators, so the field refuses them).
 QString WithoutThousandsSeparators(const QString& text, const QLocale& locale = QLocale());
 
 // The write that a post asks for (the data link's UpdateData): when the

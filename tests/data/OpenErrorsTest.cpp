@@ -104,3 +104,53 @@ TEST_F(OpenErrorsTest, RelativeDataSourceFollowsTheCurrentFolder)
     EXPECT_NE(OpenError(t).find("Could not find file"), std::string::npos);
     QDir::setCurrent(old);
 }
+
+// A "CARS.MDB" from a system whose file names ignore letter case: when the
+// name given matches no file, the one file of the folder that matches it
+// without regard to letter case is opened; with several, the error names
+// them all.
+TEST_F(OpenErrorsTest, FileNameInAnotherLetterCase)
+{
+    struct TCase {
+        const char* label;
+        std::vector<std::string> files;   // each a Cars database holding its own name
+        std::string opened;               // the file read, or "" when the open fails
+        std::string error;
+    } const cases[] = {
+        {"upper case", {"CARS.MDB"}, "CARS.MDB", ""},
+        {"mixed case", {"Cars.Mdb"}, "Cars.Mdb", ""},
+        {"exact name wins", {"CARS.MDB", "cars.mdb"}, "cars.mdb", ""},
+        {"none", {"trucks.mdb"}, "", "Could not find file '%d/cars.mdb'."},
+        {"several", {"CARS.MDB", "Cars.mdb"}, "",
+         "Could not find file '%d/cars.mdb'. Several files match its name without regard to letter case: "
+         "'CARS.MDB', 'Cars.mdb'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        for (const std::string& name : c.files)
+            fixture::MakeDatabase(folder + "/" + name, {"CREATE TABLE Cars (Name TEXT)",
+                                                        "INSERT INTO Cars VALUES ('" + name + "')"});
+        TADOTable t;
+        t.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1\\cars.mdb")
+                                  .arg(dir.path()));
+        t.SetTableName(QStringLiteral("Cars"));
+        const std::string message = OpenError(t);
+        if (c.opened.empty()) {
+            std::string expected = c.error;
+            expected.replace(expected.find("%d"), 2, folder);
+            EXPECT_EQ(message, expected);
+            EXPECT_FALSE(t.Active());
+            continue;
+        }
+        EXPECT_EQ(message, "<opened>");
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString().toStdString(), c.opened);
+        EXPECT_EQ(t.OpenedPath().toStdString(), folder + "/" + c.opened);
+        // Posts reach the file that was opened.
+        t.Edit();
+        t.FieldByName(QStringLiteral("Name"))->SetText(QStringLiteral("edited"));
+        t.Post();
+        EXPECT_EQ(fixture::QueryValue(folder + "/" + c.opened, "SELECT Name FROM Cars"), "edited");
+    }
+}

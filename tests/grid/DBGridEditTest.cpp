@@ -243,6 +243,17 @@ void DBGridEditTest::thousandsSeparators_data()
     QTest::newRow("comma decimal") << QLocale(QLocale::German, QLocale::Germany) << "1.234,5" << "1234,50";
     QTest::newRow("comma decimal, two groups") << QLocale(QLocale::German, QLocale::Germany) << "1.001.234,5"
                                                << "1001234,50";
+    // Separators that group no digits stay, so the text is refused and the
+    // stored 5 stays: never a hundredfold value from a mistyped decimal key.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("de: one group of three") << german << "1.000" << "1000,00";
+    QTest::newRow("de: negative, grouped") << german << "-12.345,67" << "-12345,67";
+    QTest::newRow("de: decimal point typed") << german << "12.75" << "5,00";
+    QTest::newRow("de: group of four") << german << "1.2345" << "5,00";
+    QTest::newRow("de: group of two") << german << "1.23,5" << "5,00";
+    QTest::newRow("de: first group of four") << german << "1234.567" << "5,00";
+    QTest::newRow("de: separator among decimals") << german << "1,234.5" << "5,00";
+    QTest::newRow("C: decimal comma typed") << QLocale::c() << "12,75" << "5.00";
 }
 
 void DBGridEditTest::thousandsSeparators()
@@ -396,6 +407,16 @@ void DBGridEditTest::navigatorPostRefusedKeepsTheEdit()
     QCOMPARE(messages.Texts(), (QStringList{"'abc' is not a valid floating point value for field 'Price'"}));
     QCOMPARE(f.Table().State(), dsEdit);
     QVERIFY(f.Grid().EditorMode());
+    // With a German locale a decimal point typed for the comma is refused
+    // in the same way, not stored as a hundredfold number.
+    messages.Clear();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    f.Paste("12.75");
+    f.Press(nbPost);
+    QCOMPARE(messages.Texts(), (QStringList{"'12.75' is not a valid floating point value for field 'Price'"}));
+    QCOMPARE(f.Table().State(), dsEdit);
+    QCOMPARE(f.Price(2), std::string("12000.5"));
+    QLocale::setDefault(QLocale::c());
     // A database refusal is shown the same way and keeps the edit.
     messages.Clear();
     f.Paste("2000000");

@@ -7,6 +7,7 @@
 #include "GridLayout.h"
 #include "GridSelection.h"
 #include "RowMap.h"
+#include "WriteBack.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,33 @@ TEST(GridTypes, OptionBitsAndOrdinals)
     EXPECT_EQ(int(edMaskEditBtn), 43);
     EXPECT_EQ(int(edNone), 27);
     EXPECT_EQ(int(edCheckBox), 5);
+}
+
+// The second write of a refused number removes the group separators only
+// where they group digits in threes.
+TEST(WriteBack, ThousandsSeparatorsAreRemovedOnlyWhereTheyGroupDigits)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    struct TCase {
+        const QLocale* locale;
+        const char* typed;
+        const char* result;
+    } const cases[] = {
+        {&german, "1.234.567,5", "1234567,5"}, {&german, "1.000", "1000"}, {&german, "-1.000,25", "-1000,25"},
+        {&german, "999", "999"}, {&german, "12.75", "12.75"}, {&german, "1.2345", "1.2345"},
+        {&german, "1.23,5", "1.23,5"}, {&german, "1234.567", "1234.567"}, {&german, ".123", ".123"},
+        {&german, "1.", "1."}, {&german, "1,234.567", "1,234.567"}, {&german, "1.a34", "1.a34"},
+        {&german, "1.234e5", "1234e5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(WithoutThousandsSeparators(QString::fromUtf8(c.typed), *c.locale).toStdString(), c.result);
+    }
+    const QString frenchGrouped = QStringLiteral("1") + french.groupSeparator() + QStringLiteral("234,5");
+    EXPECT_EQ(WithoutThousandsSeparators(frenchGrouped, french), QStringLiteral("1234,5"));
+    EXPECT_EQ(WithoutThousandsSeparators(QStringLiteral("1,234.5"), QLocale::c()), QStringLiteral("1234.5"));
+    EXPECT_EQ(WithoutThousandsSeparators(QStringLiteral("12,75"), QLocale::c()), QStringLiteral("12,75"));
 }
 
 } // namespace
