@@ -74,6 +74,11 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), link_(std::make_u
         auto* button = new TNavButton(this, kind);
         button->setObjectName(QStringLiteral("nb%1").arg(i));
         connect(button, &QAbstractButton::clicked, this, [this, kind] { Guarded([this, kind] { BtnClick(kind); }); });
+        // Prior and Next repeat while held down: after the toolkit's usual
+        // delay, one record per repeat, until the button is let go or
+        // becomes disabled at either end of the table.
+        if (kind == nbPrior || kind == nbNext)
+            button->setAutoRepeat(true);
         buttons_[i] = button;
     }
     resize(240, 25);

@@ -15,7 +15,9 @@
 //   nbCancel    Cancel()                       CanModify and editing
 //   nbRefresh   Refresh()                      CanModify
 //
-// ("editing": edit or insert state.) Every button is disabled while the
+// ("editing": edit or insert state.) nbPrior and nbNext repeat while held
+// down: the first repeat after the toolkit's usual delay, each one a move
+// by one record. Every button is disabled while the
 // navigator has no data source, the source is disabled or unbound, or the
 // table is closed. The bar follows the table through its own data link.
 //

@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,46 @@ class TstDBNavigator : public QObject
     Q_OBJECT
 
 private slots:
+    // Prior and Next held down repeat, one record a step, and stop when let
+    // go or at the end of the table; the others act once per click.
+    void priorAndNextRepeatWhileHeldDown()
+    {
+        TNavFixture f(CarsTable(8));
+        for (TNavigateBtn kind : {nbFirst, nbLast, nbInsert, nbRefresh})
+            QVERIFY(!f.navigator->Button(kind)->autoRepeat());
+        struct TMoves : TDataLink {
+            std::vector<int> distances;
+            void DataSetScrolled(int distance) override { distances.push_back(distance); }
+        } moves;
+        moves.SetDataSource(&f.source);
+
+        QAbstractButton* next = f.navigator->Button(nbNext);
+        QVERIFY(next->autoRepeat());
+        QVERIFY(next->autoRepeatDelay() > next->autoRepeatInterval());
+        QTest::mousePress(next, Qt::LeftButton);
+        QCOMPARE(f.table.RecordIndex(), 0);   // the first step comes on release or after the delay
+        QTRY_VERIFY(f.table.RecordIndex() >= 3);
+        QTest::mouseRelease(next, Qt::LeftButton);
+        const int stoppedAt = f.table.RecordIndex();
+        QTest::qWait(3 * next->autoRepeatInterval());
+        QCOMPARE(f.table.RecordIndex(), stoppedAt);
+
+        // Held down to the end: the moves stop at the last record.
+        QTest::mousePress(next, Qt::LeftButton);
+        QTRY_COMPARE(f.table.RecordIndex(), 7);
+        QTRY_VERIFY(!next->isDown());
+        QTest::mouseRelease(next, Qt::LeftButton);
+
+        QAbstractButton* prior = f.navigator->Button(nbPrior);
+        QVERIFY(prior->autoRepeat());
+        QTest::mousePress(prior, Qt::LeftButton);
+        QTRY_COMPARE(f.table.RecordIndex(), 0);
+        QTest::mouseRelease(prior, Qt::LeftButton);
+        QVERIFY(std::all_of(moves.distances.begin(), moves.distances.end(), [](int d) { return d == 1 || d == -1; }));
+        QCOMPARE(int(moves.distances.size()), 14);   // 7 records forward, 7 back
+        moves.SetDataSource(nullptr);
+    }
+
     void tenButtonsAcrossTheBar()
     {
         TNavFixture f(CarsTable(3));
