@@ -301,6 +301,7 @@ void TDataSet::Post()
             throw;
         }
     }
+    ++changeCount_;
     EndPending();
 }
 
@@ -354,6 +355,7 @@ void TDataSet::Delete()
     records_.EraseRow(row);
     recordIds_.erase(recordIds_.begin() + row);
     current_ = std::min(current_, int(records_.RowCount()) - 1);
+    ++changeCount_;
     if (state_ == dsEdit) {
         pending_.reset();
         postConflicted_ = false;
@@ -374,6 +376,7 @@ void TDataSet::Refresh()
     InternalRefresh(fresh);
     records_ = std::move(fresh);
     NumberRecords();
+    ++changeCount_;
     int index = -1;
     if (hadRecord) {
         for (std::size_t row = 0; row < records_.RowCount(); ++row) {
@@ -412,6 +415,7 @@ void TDataSet::RefreshRecord()
         recordIds_.erase(recordIds_.begin() + current_);
         current_ = std::min(current_, int(records_.RowCount()) - 1);
     }
+    ++changeCount_;
     Notify(Event::DataSetChanged);
 }
 

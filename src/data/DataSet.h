@@ -140,6 +140,11 @@ public:
     void UpdateRecord();
     // True when a value was written into the pending record.
     bool Modified() const { return pending_.has_value() && pending_->modified; }
+    // Grows by one with each change of the stored records: every successful
+    // Post (also one that changed no value), Delete, Refresh and
+    // RefreshRecord. Controls compare it to learn whether values may have
+    // changed; moves, Edit, Insert and Cancel leave it alone.
+    std::uint64_t ChangeCount() const { return changeCount_; }
 
     void DisableControls();
     void EnableControls();
@@ -209,6 +214,7 @@ private:
     std::optional<PendingRecord> pending_;
     TBookmark returnTo_;                    // insert state: current before the insert
     bool postConflicted_ = false;           // edit state: the last post met a conflict
+    std::uint64_t changeCount_ = 0;         // ChangeCount()
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
     TDataSetState stateWhenDisabled_ = dsInactive;

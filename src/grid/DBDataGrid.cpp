@@ -149,11 +149,13 @@ void TDBDataGrid::LinkActiveChanged()
         SetUpColumns();
     RebuildFieldIndexes();
     wasActive_ = active;
-    RecountRows();
+    const bool rowsChanged = RecountRows();
     SetTopRow(rows_.FirstDataRow());
     SyncCurrentRow();
     UpdateScrollBars();
     InvalidateGrid();
+    SyncFooterSuspension();
+    FooterAfterTableChange(rowsChanged);
 }
 
 void TDBDataGrid::LinkScrolled()
@@ -170,6 +172,7 @@ void TDBDataGrid::LinkEditingChanged()
 {
     if (EditorMode() && !EndingEdit() && !link_->Editing())
         CloseEditor();
+    SyncFooterSuspension();
     InvalidateGrid();
 }
 
@@ -177,10 +180,11 @@ void TDBDataGrid::LinkDataSetChanged()
 {
     if (EditorMode() && !EndingEdit() && !link_->Editing())
         CloseEditor();
-    RecountRows();
+    const bool rowsChanged = RecountRows();
     SyncCurrentRow();
     UpdateScrollBars();
     InvalidateGrid();
+    FooterAfterTableChange(rowsChanged);
 }
 
 void TDBDataGrid::SetUpColumns()
@@ -213,13 +217,19 @@ void TDBDataGrid::SetUpColumns()
         SetCurrentCell({std::min(1, ColCount() - 1), FixedRows()}, false);
 }
 
-void TDBDataGrid::RecountRows()
+bool TDBDataGrid::RecountRows()
 {
     const TDataSet* dataSet = ActiveDataSet();
+    const int before = RowCount();
     rows_.SetFixedRows(FixedRows());
     rows_.SetRecordCount(dataSet ? dataSet->RecordCount() : 0);
     rows_.SetFooter(FloatingFooter().Visible());
     SetRowCountQuietly(rows_.RowCount());
+    if (RowCount() == before)
+        return false;
+    if (FloatingFooter().Visible())
+        CarryFooterRow();
+    return true;
 }
 
 void TDBDataGrid::SyncCurrentRow()

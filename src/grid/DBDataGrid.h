@@ -17,6 +17,11 @@
 //   delete records; Enter on an untouched new record cancels it; Tab, and
 //   Enter with AdvanceInsert, append past the end.
 //
+// - Footer (DBDataGridFooter.cpp): calculations cover every record; they
+//   pause while the table is in edit or insert state and run again when
+//   the row count changes, after an accepted cell edit, after any
+//   successful post or re-read of the records, and when a paste ends.
+//
 // It learns of the table's changes through its data link: opening and
 // closing, moves, changed values, edit state, changed data, and the post's
 // request to write pending values (which writes an open editor's text, so
@@ -101,6 +106,27 @@ public:
 
     void SetColWidths(int col, int width) override;
 
+    // While a hold lives, changes of the table do not recompute the footer
+    // (the footer row still moves with the row count); the holder computes
+    // once when it is done. A paste holds the footer while it writes and
+    // calls RecalculateFooter() at its end, also when an error stopped it
+    // after it had written something (TableChanged()).
+    class TFooterHold
+    {
+    public:
+        explicit TFooterHold(TDBDataGrid& grid);
+        ~TFooterHold();
+        TFooterHold(const TFooterHold&) = delete;
+        TFooterHold& operator=(const TFooterHold&) = delete;
+        // True when records were posted, deleted, re-read, added or
+        // dropped while this hold lived.
+        bool TableChanged() const;
+
+    private:
+        TDBDataGrid& grid_;
+        bool outer_;
+    };
+
 protected:
     TCellStyle DataCellStyle(int col) const override;
     TCellStyle HeaderCellStyle(int col) const override;
@@ -129,6 +155,8 @@ protected:
     void InsertRowKey() override;
     void DeleteRowKey() override;
     bool EnterCancelsInsert() override;
+    void AddFooterColumn(int col, TColumnCalculation& calc) const override;
+    void FooterShownChanged() override;
 
 private:
     class TGridDataLink;
@@ -141,7 +169,16 @@ private:
     void SetUpColumns();
     // Finds the field of every column once (FieldOfColumn's cache).
     void RebuildFieldIndexes();
-    void RecountRows();
+    // Takes the row count from the table; true when it changed (the
+    // footer row has then moved to the new last row).
+    bool RecountRows();
+    // After a notification: pauses or resumes the footer with the table's
+    // edit state, and computes every column when the rows or the stored
+    // records changed. Errors go to the default error handler.
+    void SyncFooterSuspension();
+    void FooterAfterTableChange(bool rowsChanged);
+    // After a cell edit of column `col` ended.
+    void FooterAfterCellEdit(int col, bool posted, bool textChanged, bool tableChanged);
     void SyncCurrentRow();
     void MoveToRecordRow(int row, bool extend);
 
@@ -183,4 +220,10 @@ private:
     int headerRow_ = 0;
     // Paste: the record of its first line.
     int pasteFirstRecord_ = -1;
+    // Footer triggers.
+    int footerHolds_ = 0;
+    bool footerChangedWhileHeld_ = false;
+    bool footerSuspended_ = false;
+    bool footerEnableBeforeEdit_ = true;
+    std::uint64_t footerSeenChange_ = 0;
 };

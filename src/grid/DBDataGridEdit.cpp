@@ -174,7 +174,17 @@ void TDBDataGrid::WriteCellEdit(TEditSession& session)
     if (!field)
         return;
     if (editPostMode_ == epCell) {
-        PostCellEdit(Link(), *field, session, [](const std::exception& error) { HandleException(error); });
+        const int col = session.Cell().col;
+        const bool textChanged = session.Changed();
+        TCellPostOutcome outcome;
+        bool tableChanged;
+        {
+            // The footer is computed once, after the post.
+            TFooterHold hold(*this);
+            outcome = PostCellEdit(Link(), *field, session, [](const std::exception& error) { HandleException(error); });
+            tableChanged = hold.TableChanged();
+        }
+        FooterAfterCellEdit(col, outcome == TCellPostOutcome::Posted, textChanged, tableChanged);
         return;
     }
     // epRow: the value waits in the record until the row is left.

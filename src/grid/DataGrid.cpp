@@ -35,12 +35,6 @@ TDataGrid::TDataGrid(QWidget* parent) : QAbstractScrollArea(parent)
         if (navigation_.AdvanceInsert())
             navigation_.AdvanceDirection = adLeftRight;
     };
-    footer_.OnVisibleChanged = [this] {
-        SetRowCountQuietly(footer_.Visible() ? rowCount_ + 1 : rowCount_ - 1);
-        ClampCurrentCell();
-        UpdateScrollBars();
-        InvalidateGrid();
-    };
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { Guarded([&] { OnFocusChanged(old, now); }); });
     UpdateScrollBars();
@@ -78,10 +72,15 @@ void TDataGrid::SetColCount(int count)
 
 void TDataGrid::SetRowCount(int count)
 {
+    const int before = rowCount_;
     SetRowCountQuietly(std::max(count, FixedRows() + 1));
     ClampCurrentCell();
     UpdateScrollBars();
     InvalidateGrid();
+    if (rowCount_ != before && footer_.Visible()) {
+        CarryFooterRow();
+        RecalculateFooter();
+    }
 }
 
 void TDataGrid::SetFixedRows(int count)
@@ -218,7 +217,12 @@ void TDataGrid::SetVAlignment(TVAlignment alignment)
 
 // ---------------------------------------------------------------- cells
 
-QString TDataGrid::Cells(int col, int row) const { return cells_.value(CellKey(col, row)); }
+QString TDataGrid::Cells(int col, int row) const
+{
+    if (row >= 0 && row == FooterRow())
+        return footer_.Text(col);
+    return cells_.value(CellKey(col, row));
+}
 
 void TDataGrid::ClearCells()
 {
@@ -228,6 +232,10 @@ void TDataGrid::ClearCells()
 
 void TDataGrid::SetCells(int col, int row, const QString& text)
 {
+    if (row >= 0 && row == FooterRow()) {
+        footer_.SetText(col, text);
+        return;
+    }
     if (text.isEmpty())
         cells_.remove(CellKey(col, row));
     else
@@ -386,6 +394,7 @@ void TDataGrid::MoveColumn(int from, int to)
     if (from == to || from < fixedCols_ || to < fixedCols_ || from >= ColCount() || to >= ColCount())
         return;
     MoveCells(from, to);
+    footer_.ColumnMoved(from, to);
     ColumnMoved(from, to);
     selection_.ColumnMoved(from, to);
     session_.ColumnMoved(from, to);

@@ -51,7 +51,7 @@ struct TCellStyle {
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
-class TDataGrid : public QAbstractScrollArea
+class TDataGrid : public QAbstractScrollArea, private TFooterHost
 {
 public:
     explicit TDataGrid(QWidget* parent = nullptr);
@@ -125,9 +125,21 @@ public:
     void SetDefaultEditor(TEditorType kind) { defaultEditor_ = kind; }
 
     // --- cells ---
-    // Text put into a cell; empty for a cell never set.
+    // Text put into a cell; empty for a cell never set. The footer row's
+    // cells are the footer's texts (FloatingFooter().Text).
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+
+    // --- footer ---
+    // Computes every footer column now, in column order; the end of a paste
+    // calls this. Nothing happens while the footer is hidden or its
+    // EnableCalculation is false. Errors propagate (EDataGridError from
+    // acMIN: the columns after it keep their texts); the strip is repainted
+    // in every case. Moves no record and scrolls nothing.
+    void RecalculateFooter();
+    // The same for the footer cell of column `col` alone; nothing for a
+    // number that is not a column of the grid.
+    void RecalculateFooterColumn(int col);
 
     // --- current cell, selection, scrolling ---
     int Col() const { return selection_.Current().col; }
@@ -282,6 +294,16 @@ protected:
     // least one value was written.
     virtual void PasteEnded(bool wroteAny);
 
+    // Feeds the numbers of the data cells of column `col`, from the first
+    // data row to the last, into `calc`. The string grid reads the texts
+    // the cells show (CellContent).
+    virtual void AddFooterColumn(int col, TColumnCalculation& calc) const;
+    // The footer was shown or hidden; the string grid adds or drops the
+    // footer row.
+    virtual void FooterShownChanged();
+    // The footer row moved to a new last row (the row count changed).
+    void CarryFooterRow();
+
     // --- for subclasses ---
     void SetCurrentCell(TGridCoord cell, bool extend);
     void ScrollToCurrent();
@@ -327,6 +349,15 @@ private:
     void WarnPaintError(const QString& message);
     void PaintCheckBox(QPainter& painter, const QRect& rect, bool checked, Qt::Alignment alignment);
     void PaintGridLines(QPainter& painter, const QRect& rect, bool fixed);
+    // The footer strip (FooterStrip.cpp).
+    void PaintFooterStrip(QPainter& painter, const TGridLayout& layout);
+    void ComputeFooterColumns(int first, int last);
+
+    // TFooterHost
+    int FooterColCount() const override { return ColCount(); }
+    void FooterVisibleChanged() override;
+    void FooterCalcAssigned(int col) override { RecalculateFooterColumn(col); }
+    void FooterTextChanged() override;
     // Carries out the key's action; false when the key is not the grid's.
     // Keys of the grid's own editors arrive here too (fromEditor), so Enter,
     // Tab and Esc act the same in every editor kind.
@@ -351,7 +382,7 @@ private:
     int defaultColWidth_ = 64;
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     TNavigation navigation_;
-    TFloatingFooter footer_;
+    TFloatingFooter footer_{*this};
     TFont font_;
     TFont fixedFont_;
     TColor color_ = clWindow;

@@ -1,7 +1,8 @@
 // Painting. Only the cells in view are drawn: the fixed rows, the data rows
 // from TopRow to the last one that shows, and the footer strip; so a paint
 // costs the same for any number of rows. Data rows are clipped to the band
-// between the fixed rows and the footer. Each cell gets its background
+// between the fixed rows and the footer; the strip itself is
+// FooterStrip.cpp. Each cell gets its background
 // (fixed colour, selection colour, or its column's colour), its content
 // (text or check box, aligned as its column says, at the top), what a fixed
 // cell shows besides (the record indicator) and its grid lines on its right
@@ -96,16 +97,7 @@ void TDataGrid::PaintView()
     }
     painter.restore();
 
-    if (layout.FooterRow() >= 0) {
-        const QRect strip(0, layout.DataAreaBottom(), viewport()->width(), layout.FooterHeight());
-        painter.fillRect(strip, ColorToQColor(color_));
-        for (int c : cols)
-            PaintCellOrWarn(painter, layout, c, layout.FooterRow(), styles);
-        if (footer_.BorderColor != clNone) {
-            painter.setPen(ColorToQColor(footer_.BorderColor));
-            painter.drawLine(strip.topLeft(), strip.topRight());
-        }
-    }
+    PaintFooterStrip(painter, layout);
 
     if (drag_ == TDrag::Column && dropColumn_ >= 0 && dropColumn_ != dragColumn_) {
         // Where the dragged column would land: a bar at the target's edge.
@@ -123,14 +115,9 @@ void TDataGrid::PaintCell(QPainter& painter, const TGridLayout& layout, int col,
     const QRect rect = layout.CellRect(col, row);
     if (rect.isEmpty())
         return;
-    const bool footerRow = row == layout.FooterRow();
-    const bool fixed = col < fixedCols_ || row < layout.FixedRows() || footerRow;
-
-    if (footerRow) {
-        painter.fillRect(rect, ColorToQColor(footer_.Color));
-        PaintGridLines(painter, rect, true);
-        return;
-    }
+    if (row == layout.FooterRow())
+        return;  // the footer strip paints it
+    const bool fixed = col < fixedCols_ || row < layout.FixedRows();
 
     TCellStyle style;
     if (col < fixedCols_) {

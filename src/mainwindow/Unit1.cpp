@@ -44,6 +44,10 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     ADOTable1->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\cars.mdb;Persist Security Info=False"));
     ADOTable1->SetTableName(QStringLiteral("Cars"));
     ADOTable1->SetActive(true);
+    DBDataGrid1->FloatingFooter().SetVisible(true);
+    DBDataGrid1->FloatingFooter().SetColumnCalc(4, acSUM);
+    DBDataGrid1->FloatingFooter().SetColumnCalc(5, acAVG);
+    DBDataGrid1->FloatingFooter().SetColumnCalc(6, acMIN);
 }
 
 void TForm1::CheckBox1Click(TObject* /*Sender*/)

@@ -1,0 +1,59 @@
+#pragma once
+// The numbers of one grid column's data cells, as the footer reads them.
+//
+// The footer reads the text each data cell shows (FooterNumber.h). Building
+// every display text and parsing it back is slow for a million records, so
+// the reader works the number out of the stored value where that is proven
+// to give exactly what the text reads as, and builds the text only for the
+// rest (the text path):
+// - an empty value shows an empty text: Empty;
+// - a whole number shows all its digits: the number itself, as the nearest
+//   double (currency too: its four decimals are zeros);
+// - a double with a short decimal form (at most 15 significant digits, or
+//   four decimals for currency) shows a text that reads back to the double
+//   itself: the double;
+// - any other double shows its 15 significant digits (four decimals for
+//   currency): they are produced by the display text's own routine, without
+//   the locale's separators, and read back;
+// - texts, dates, booleans, large objects, check-box columns and locales
+//   whose digits or minus sign are not ASCII take the text path.
+
+#include "CellDisplay.h"
+#include "ColumnItem.h"
+#include "FooterNumber.h"
+
+#include <QLocale>
+
+class TFooterCellReader
+{
+public:
+    // A reader for the cells of the column defined by `item` and bound to
+    // `field` (null: the table lacks it), with the grid's settings; numbers
+    // in `locale`. The field must outlive the reader.
+    TFooterCellReader(const TDBGridColumnItem& item, const TField* field, bool showBooleanFields,
+                      bool showMemoFields, const QLocale& locale = QLocale());
+
+    // What the cell in the row of record `recordIndex` reads as (-1: a row
+    // without a record, which shows no text). REQUIRES: recordIndex <
+    // RecordCount().
+    TFooterNumber Read(int recordIndex) const;
+    // The same through the text path: the cell's display text read back.
+    TFooterNumber ReadByText(int recordIndex) const;
+    // True when every cell of the column shows the same text (no field, a
+    // check box, a hidden large object): Read() then does not depend on
+    // the record.
+    bool Constant() const { return constant_; }
+
+private:
+    TFooterNumber FromValue(const TValue& value) const;
+    TFooterNumber FromFloat(double value) const;
+
+    const TDBGridColumnItem& item_;
+    const TField* field_;
+    bool showBooleanFields_;
+    bool showMemoFields_;
+    TNumberSeparators separators_;
+    bool plainLocale_ = false;
+    bool constant_ = false;
+    TFooterNumber constantNumber_;
+};
