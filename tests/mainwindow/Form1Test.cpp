@@ -141,7 +141,8 @@ void Form1Test::opensTheCarsTableOfTheCurrentFolder()
     QCOMPARE(form->ADOTable1->RecordCount(), 3);
     TDBDataGrid* grid = form->DBDataGrid1;
     QCOMPARE(grid->ColCount(), 4);
-    QCOMPARE(grid->RowCount(), 5);
+    // Two header rows, three records and the footer row FormCreate shows.
+    QCOMPARE(grid->RowCount(), 6);
     QCOMPARE(grid->CellContent(1, 0).text, QStringLiteral("Country"));
     QCOMPARE(grid->CellContent(2, 0).text, QStringLiteral("Price"));
     QCOMPARE(grid->CellContent(3, 0).text, QStringLiteral("Type"));
@@ -257,6 +258,7 @@ void Form1Test::failedOpenShowsOneMessageAndTheStoredGrid()
     TDBDataGrid* grid = form->DBDataGrid1;
     QCOMPARE(grid->ColCount(), 4);
     QCOMPARE(grid->RowCount(), 3);
+    QVERIFY(!grid->FloatingFooter().Visible());
     QCOMPARE(grid->CellContent(1, 0).text, QString());
     QCOMPARE(grid->CellContent(1, 1).text, QStringLiteral("Country"));
     QCOMPARE(grid->CellContent(2, 1).text, QStringLiteral("Price"));
