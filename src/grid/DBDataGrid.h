@@ -106,27 +106,6 @@ public:
 
     void SetColWidths(int col, int width) override;
 
-    // While a hold lives, changes of the table do not recompute the footer
-    // (the footer row still moves with the row count); the holder computes
-    // once when it is done. A paste holds the footer while it writes and
-    // calls RecalculateFooter() at its end, also when an error stopped it
-    // after it had written something (TableChanged()).
-    class TFooterHold
-    {
-    public:
-        explicit TFooterHold(TDBDataGrid& grid);
-        ~TFooterHold();
-        TFooterHold(const TFooterHold&) = delete;
-        TFooterHold& operator=(const TFooterHold&) = delete;
-        // True when records were posted, deleted, re-read, added or
-        // dropped while this hold lived.
-        bool TableChanged() const;
-
-    private:
-        TDBDataGrid& grid_;
-        bool outer_;
-    };
-
 protected:
     TCellStyle DataCellStyle(int col) const override;
     TCellStyle HeaderCellStyle(int col) const override;
@@ -157,6 +136,7 @@ protected:
     bool EnterCancelsInsert() override;
     void AddFooterColumn(int col, TColumnCalculation& calc) const override;
     void FooterShownChanged() override;
+    void PasteEnded(bool wroteAny) override;
 
 private:
     class TGridDataLink;
@@ -172,6 +152,10 @@ private:
     // Takes the row count from the table; true when it changed (the
     // footer row has then moved to the new last row).
     bool RecountRows();
+    // Computes every column, also while the table's edit state pauses the
+    // footer (a paste stopped in an edit): unless the footer was switched
+    // off before that edit. Errors propagate.
+    void RecalculateFooterThroughEditPause();
     // After a notification: pauses or resumes the footer with the table's
     // edit state, and computes every column when the rows or the stored
     // records changed. Errors go to the default error handler.
@@ -221,8 +205,6 @@ private:
     // Paste: the record of its first line.
     int pasteFirstRecord_ = -1;
     // Footer triggers.
-    int footerHolds_ = 0;
-    bool footerChangedWhileHeld_ = false;
     bool footerSuspended_ = false;
     bool footerEnableBeforeEdit_ = true;
     std::uint64_t footerSeenChange_ = 0;

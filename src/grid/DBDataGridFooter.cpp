@@ -11,7 +11,8 @@
 //     dropped, the records counted again (the row moves first);
 //   - an accepted cell edit ends: the edited column, or every column when
 //     the cell's text changed;
-//   - a paste ends (the paste calls RecalculateFooter);
+//   - a paste ends, also one that an error stopped after it had written
+//     something (PasteEnded; the paste holds the footer while it writes);
 //   - the stored records change in any other way: a post from the
 //     navigator or of a check box, a refresh that brings in other programs'
 //     values, a re-read after a conflict (TDataSet::ChangeCount).
@@ -25,21 +26,8 @@
 #include "Application.h"
 #include "FooterValue.h"
 
-#include <utility>
+#include <exception>
 
-TDBDataGrid::TFooterHold::TFooterHold(TDBDataGrid& grid)
-    : grid_(grid), outer_(std::exchange(grid.footerChangedWhileHeld_, false))
-{
-    ++grid_.footerHolds_;
-}
-
-TDBDataGrid::TFooterHold::~TFooterHold()
-{
-    --grid_.footerHolds_;
-    grid_.footerChangedWhileHeld_ = outer_ || grid_.footerChangedWhileHeld_;
-}
-
-bool TDBDataGrid::TFooterHold::TableChanged() const { return grid_.footerChangedWhileHeld_; }
 
 void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
 {
@@ -83,8 +71,8 @@ void TDBDataGrid::FooterAfterTableChange(bool rowsChanged)
     footerSeenChange_ = change;
     if (!rowsChanged && !recordsChanged)
         return;
-    if (footerHolds_ > 0) {
-        footerChangedWhileHeld_ = true;
+    if (FooterHeld()) {
+        NoteFooterChangeHeld();
         return;
     }
     Guarded([this] { RecalculateFooter(); });
@@ -92,12 +80,43 @@ void TDBDataGrid::FooterAfterTableChange(bool rowsChanged)
 
 void TDBDataGrid::FooterAfterCellEdit(int col, bool posted, bool textChanged, bool tableChanged)
 {
-    if (footerHolds_ > 0) {
-        footerChangedWhileHeld_ = footerChangedWhileHeld_ || tableChanged;
+    if (FooterHeld()) {
+        if (tableChanged)
+            NoteFooterChangeHeld();
         return;
     }
     if (posted && !textChanged)
         Guarded([&] { RecalculateFooterColumn(col); });
     else if (posted || tableChanged)
         Guarded([this] { RecalculateFooter(); });
+}
+
+void TDBDataGrid::RecalculateFooterThroughEditPause()
+{
+    TFloatingFooter& footer = FloatingFooter();
+    if (!footerSuspended_ || !footerEnableBeforeEdit_) {
+        RecalculateFooter();
+        return;
+    }
+    // The record being edited shows its pending values; the footer reads
+    // what the cells show.
+    footer.SetEnableCalculation(true);
+    try {
+        RecalculateFooter();
+    } catch (...) {
+        footer.SetEnableCalculation(false);
+        throw;
+    }
+    footer.SetEnableCalculation(false);
+}
+
+void TDBDataGrid::PasteEnded(bool wroteAny)
+{
+    InvalidateGrid();
+    // A paste that ran to its end computes every column; one that an error
+    // stopped does so when it had written something, since the values it
+    // posted before the error stay.
+    const bool stopped = std::uncaught_exceptions() > 0;
+    if (!stopped || wroteAny)
+        RecalculateFooterThroughEditPause();
 }

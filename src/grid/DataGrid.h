@@ -140,6 +140,27 @@ public:
     // The same for the footer cell of column `col` alone; nothing for a
     // number that is not a column of the grid.
     void RecalculateFooterColumn(int col);
+    // While a hold lives, changes of the table do not recompute the footer
+    // (the footer row still moves with the row count); the holder computes
+    // once when it is done. A paste holds the footer while it writes, and
+    // its end computes every column (PasteEnded), also when an error
+    // stopped it after it had written something. RecalculateFooter is not
+    // held.
+    class TFooterHold
+    {
+    public:
+        explicit TFooterHold(TDataGrid& grid);
+        ~TFooterHold();
+        TFooterHold(const TFooterHold&) = delete;
+        TFooterHold& operator=(const TFooterHold&) = delete;
+        // True when a trigger came while this hold lived (records posted,
+        // deleted or read again, rows added or dropped).
+        bool TableChanged() const { return grid_.footerChangedWhileHeld_; }
+
+    private:
+        TDataGrid& grid_;
+        bool outer_;
+    };
 
     // --- current cell, selection, scrolling ---
     int Col() const { return selection_.Current().col; }
@@ -290,8 +311,10 @@ protected:
     // Writes a pasted value into the cell; true when it was written. Errors
     // propagate (they stop the paste).
     virtual bool PasteCell(int col, int row, const QString& text);
-    // A paste has ended, also when an error stopped it; `wroteAny` when at
-    // least one value was written.
+    // A paste has ended, also when an error stopped it (then while the
+    // error unwinds); `wroteAny` when at least one value was written.
+    // Repaints and computes every footer column, unless an error stopped
+    // the paste before it wrote anything.
     virtual void PasteEnded(bool wroteAny);
 
     // Feeds the numbers of the data cells of column `col`, from the first
@@ -303,6 +326,9 @@ protected:
     virtual void FooterShownChanged();
     // The footer row moved to a new last row (the row count changed).
     void CarryFooterRow();
+    // True while a TFooterHold lives; the trigger is then only noted.
+    bool FooterHeld() const { return footerHolds_ > 0; }
+    void NoteFooterChangeHeld() { footerChangedWhileHeld_ = true; }
 
     // --- for subclasses ---
     void SetCurrentCell(TGridCoord cell, bool extend);
@@ -383,6 +409,8 @@ private:
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     TNavigation navigation_;
     TFloatingFooter footer_{*this};
+    int footerHolds_ = 0;
+    bool footerChangedWhileHeld_ = false;
     TFont font_;
     TFont fixedFont_;
     TColor color_ = clWindow;

@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,18 @@ private:
 };
 
 } // namespace
+
+TDataGrid::TFooterHold::TFooterHold(TDataGrid& grid)
+    : grid_(grid), outer_(std::exchange(grid.footerChangedWhileHeld_, false))
+{
+    ++grid_.footerHolds_;
+}
+
+TDataGrid::TFooterHold::~TFooterHold()
+{
+    --grid_.footerHolds_;
+    grid_.footerChangedWhileHeld_ = outer_ || grid_.footerChangedWhileHeld_;
+}
 
 void TDataGrid::RecalculateFooter() { ComputeFooterColumns(0, ColCount() - 1); }
 

@@ -27,6 +27,7 @@
 #include "MessageBox.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -93,6 +94,8 @@ void TDataGrid::PasteSelectionFromClipboard()
     int notWritten = 0;
     int widest = 0;
     {
+        // One footer computation at the end (PasteEnded), not one per post.
+        TFooterHold hold(*this);
         TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); });
         for (int k = 0; k < int(lines.size()); ++k) {
             const int row = origin.top + k;
@@ -154,4 +157,9 @@ bool TDataGrid::PasteCell(int col, int row, const QString& text)
     return true;
 }
 
-void TDataGrid::PasteEnded(bool) { InvalidateGrid(); }
+void TDataGrid::PasteEnded(bool wroteAny)
+{
+    InvalidateGrid();
+    if (std::uncaught_exceptions() == 0 || wroteAny)
+        RecalculateFooter();
+}

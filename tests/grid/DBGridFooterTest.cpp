@@ -9,6 +9,8 @@
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QtTest>
@@ -73,6 +75,8 @@ private slots:
     void editorOpenKeepsTheOldResults();
     void insertBegunAndCancelledKeepsTheResults();
     void columnMoveCarriesTheFooterCell();
+    void pasteComputesAtItsEnd_data();
+    void pasteComputesAtItsEnd();
     void minimumErrorOnATriggerIsShownAndThePassEnds();
     void stripIsDrawnAtTheBottom();
 };
@@ -221,6 +225,41 @@ void DBGridFooterTest::columnMoveCarriesTheFooterCell()
     // The next trigger computes the sum under its new place.
     f.Press(nbDelete);
     QCOMPARE(f.Grid().Cells(7, f.Grid().RowCount() - 1), QStringLiteral("5.00"));
+}
+
+void DBGridFooterTest::pasteComputesAtItsEnd_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<int>("messageCount");
+    QTest::addColumn<QString>("fileA");
+    // Pasted into A from its first record: three lines, the third one
+    // refused by the field: the two before stay posted and count.
+    QTest::newRow("whole paste") << "10\r\n20\r\n30" << "60.00|2.00|1.00" << 0 << "10|20|30";
+    QTest::newRow("stopped after two values") << "10\r\n20\r\nabc" << "33.00|2.00|1.00" << 1 << "10|20|3";
+    QTest::newRow("stopped at the first value") << "abc\r\n20" << "6.00|2.00|1.00" << 1 << "1|2|3";
+}
+
+void DBGridFooterTest::pasteComputesAtItsEnd()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, footer);
+    QFETCH(int, messageCount);
+    QFETCH(QString, fileA);
+    TMessageCapture messages;
+    TGridFixture f(Numbers(Counting(3)));
+    ShowFooter(f.Grid());
+    f.Click(4, 2);
+    QGuiApplication::clipboard()->setText(text);
+    Guarded([&] { f.Grid().PasteSelectionFromClipboard(); });
+    QCOMPARE(int(messages.Requests().size()), messageCount);
+    QStringList stored;
+    for (int id = 1; id <= 3; ++id)
+        stored << QString::fromStdString(f.FileValue("SELECT A FROM Cars WHERE ID = " + std::to_string(id)));
+    QCOMPARE(stored.join('|'), fileA);
+    QCOMPARE(Footer(f.Grid()), footer);
+    // The pause of a record left in edit state by the refused value holds.
+    QCOMPARE(f.Grid().FloatingFooter().EnableCalculation(), f.Table().State() == dsBrowse);
 }
 
 void DBGridFooterTest::minimumErrorOnATriggerIsShownAndThePassEnds()
