@@ -2,7 +2,9 @@
 // tab order, the opened table, and the failed open.
 
 #include "Application.h"
+#include "JetCheck.h"
 #include "JetFixtures.h"
+#include "JetStorage.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 #include "Unit1.h"
@@ -43,7 +45,7 @@ private slots:
     void windowSettings();
     void tabGoesThroughTheBoxesAndButtonsToTheGrid();
     void opensTheCarsTableOfTheCurrentFolder();
-    void accessFileOpensReadOnly();
+    void accessFileIsEditedThroughACheckedCopy();
     void closingWithAnOpenEditorPostsIt_data();
     void closingWithAnOpenEditorPostsIt();
     void copyAndPasteButtons();
@@ -150,7 +152,10 @@ void Form1Test::opensTheCarsTableOfTheCurrentFolder()
     QVERIFY(!form->DBNavigator1->IsButtonEnabled(nbPrior));
 }
 
-void Form1Test::accessFileOpensReadOnly()
+// A genuine Access file: its columns that can be written open an editor and
+// the edit reaches the file, which the checker still finds sound; its
+// decimal columns cannot be written and open none.
+void Form1Test::accessFileIsEditedThroughACheckedCopy()
 {
     if (!jetfixture::Present())
         QSKIP("Access fixtures not found");
@@ -158,27 +163,38 @@ void Form1Test::accessFileOpensReadOnly()
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("cars.mdb")).toStdString();
     QVERIFY(jetfixture::CopyRenamingTable("fixedNumericTestV2003.mdb", path, "test", "Cars"));
-    const std::string before = jetfixture::ReadBytes(path);
     auto form = CreateIn(dir.path());
     QVERIFY(messages.Requests().empty());
     QVERIFY(form->ADOTable1->Active());
-    QVERIFY(!form->ADOTable1->CanModify());
+    QVERIFY(form->ADOTable1->CanModify());
     // No Country, Price or Type: one automatic column per field.
     QCOMPARE(form->DBDataGrid1->ColCount(), 1 + form->ADOTable1->FieldCount());
-    for (TNavigateBtn b : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh})
-        QVERIFY2(!form->DBNavigator1->IsButtonEnabled(b), qPrintable(QString::number(b)));
-    // Neither typing nor Enter opens an editor, and the file stays as it was.
     form->show();
     QApplication::setActiveWindow(form.get());
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->DBDataGrid1->setFocus();
+
+    // col2, a decimal: read-only, no editor.
     form->DBDataGrid1->FocusCell(2, 2);
     QTest::keyClick(form->DBDataGrid1, Qt::Key_5);
-    QTest::keyClick(form->DBDataGrid1, Qt::Key_Return);
     QVERIFY(!form->DBDataGrid1->EditorMode());
-    QCOMPARE(form->ADOTable1->State(), dsBrowse);
+
+    // col1, a memo kept in the row: edited and posted.
+    form->DBDataGrid1->FocusCell(1, 2);
+    QTest::keyClick(form->DBDataGrid1, Qt::Key_N);
+    QTRY_VERIFY(form->DBDataGrid1->EditorMode());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ew note"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(form->ADOTable1->State(), dsBrowse);
+    QVERIFY2(messages.Requests().empty(), qPrintable(messages.Requests().empty() ? QString() : messages.Requests()[0].text));
     form.reset();
-    QVERIFY(jetfixture::ReadBytes(path) == before);
+
+    auto engine = OpenJetStorage(path);
+    engine->OpenTable("Cars");
+    TRowStore rows;
+    engine->ReadAll(rows);
+    QCOMPARE(QString::fromStdString(std::string(rows.Get(0, 0).AsBytes())), QStringLiteral("new note"));
+    QVERIFY(CheckJetFile(path).empty());
 }
 
 void Form1Test::closingWithAnOpenEditorPostsIt_data()

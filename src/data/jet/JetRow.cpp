@@ -27,10 +27,10 @@ namespace {
     throw EJetDamaged(std::string("a row ") + what);
 }
 
-// Reads the variable-length offset table; returns where the row's trailer
-// (offset table, counts, null mask) begins.
-std::size_t ReadOffsets(TJetBytes row, const TJetLayout& layout, std::size_t maskStart,
-                        std::vector<std::size_t>& offsets)
+} // namespace
+
+std::size_t ReadJetRowOffsets(TJetBytes row, const TJetLayout& layout, std::size_t maskStart,
+                              std::vector<std::size_t>& offsets)
 {
     const std::size_t headSize = layout.rowColumnCountSize;
     if (layout.version == TJetVersion::Jet4) {
@@ -64,8 +64,6 @@ std::size_t ReadOffsets(TJetBytes row, const TJetLayout& layout, std::size_t mas
     return first - count;
 }
 
-} // namespace
-
 void CrackJetRow(TJetBytes row, const TJetLayout& layout, const TJetTableDef& table,
                  std::vector<TJetField>& fields)
 {
@@ -81,7 +79,7 @@ void CrackJetRow(TJetBytes row, const TJetLayout& layout, const TJetTableDef& ta
     std::vector<std::size_t> offsets; // slot i spans offsets[i] .. offsets[i + 1]
     std::size_t dataEnd = maskStart;
     if (table.varColumnCount > 0) {
-        dataEnd = ReadOffsets(row, layout, maskStart, offsets);
+        dataEnd = ReadJetRowOffsets(row, layout, maskStart, offsets);
         std::size_t previous = headSize;
         for (std::size_t offset : offsets) {
             if (offset < previous || offset > dataEnd)

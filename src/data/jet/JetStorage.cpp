@@ -1,4 +1,4 @@
-// The read-only storage engine for Access 97-2003 files.
+// The storage engine for Access 97-2003 files.
 //
 // Opening checks, before libmdb sees the file: the header names Jet 3 or
 // Jet 4 (Access 2007 and later files are refused by name), the file is a
@@ -9,8 +9,13 @@
 // before libmdb reads its names; rows and values are decoded by
 // TJetTableReader.
 //
-// Each row's key is its 1-based position in the table's order. Every write
-// is refused: the engine never opens the file for writing.
+// Each row's key is its 1-based position in the table's order; the engine
+// keeps where each row lives. Updates of columns that no index covers are
+// written (JetUpdate.h): never into the file itself, always through a
+// checked copy renamed over it, after which the engine reads the new file.
+// Inserts and deletes are refused, as are changes to the columns marked
+// read-only in the schema. A file or folder the user cannot write opens
+// read-only.
 
 #include "JetStorage.h"
 
@@ -18,10 +23,14 @@
 #include "JetCatalog.h"
 #include "JetHeader.h"
 #include "JetTableReader.h"
+#include "JetUpdate.h"
 #include "JetValue.h"
+#include "JetWrite.h"
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,15 +39,23 @@ class TJetStorage final : public TStorageEngine
 public:
     explicit TJetStorage(const std::string& path);
 
-    bool IsReadOnly() const override { return true; }
+    bool IsReadOnly() const override { return !writable_; }
     TTableSchema OpenTable(const std::string& tableName) override;
     void ReadAll(TRowStore& rows) override;
-    std::vector<TValue> Insert(const std::vector<TValue>&, std::int64_t&) override { RefuseWrite(); }
-    std::vector<TValue> Update(std::int64_t, const std::vector<TValue>&, const std::vector<TValue>&) override
+    std::vector<TValue> Insert(const std::vector<TValue>&, std::int64_t&) override
     {
-        RefuseWrite();
+        RequireWritable();
+        throw EDatabaseError(FormatMessage("New records cannot be added to the Access file '%s' yet. "
+                                           "The file is unchanged.", {path_}));
     }
-    void Delete(std::int64_t, const std::vector<TValue>&) override { RefuseWrite(); }
+    std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
+                               const std::vector<TValue>& current) override;
+    void Delete(std::int64_t, const std::vector<TValue>&) override
+    {
+        RequireWritable();
+        throw EDatabaseError(FormatMessage("Records cannot be deleted from the Access file '%s' yet. "
+                                           "The file is unchanged.", {path_}));
+    }
 
     std::vector<std::string> TableNames() const
     {
@@ -49,32 +66,69 @@ public:
     }
 
 private:
-    [[noreturn]] void RefuseWrite() const
+    void RequireWritable() const
     {
-        throw EDatabaseError(FormatMessage("%s The file '%s' is open read-only.", {kReadOnlyMessage, file_.Path()}));
+        if (!writable_)
+            throw EDatabaseError(FormatMessage("%s The file '%s' is open read-only.", {kReadOnlyMessage, path_}));
     }
     [[noreturn]] void Refuse(const std::string& why) const
     {
-        throw EDatabaseError(FormatMessage("The file '%s' could not be opened: %s", {file_.Path(), why}));
+        throw EDatabaseError(FormatMessage("The file '%s' could not be opened: %s", {path_, why}));
     }
     [[noreturn]] void Damaged(const EJetDamaged& e) const
     {
-        throw EDatabaseError(FormatMessage("The file '%s' is damaged: %s.", {file_.Path(), e.what()}));
+        throw EDatabaseError(FormatMessage("The file '%s' is damaged: %s.", {path_, e.what()}));
     }
     void CheckHeader();
+    // Reads the file `path_` names again after our own commit renamed a new
+    // file over it.
+    void Reopen(const TFileIdentity& identity);
 
-    TJetFile file_;
+    std::string path_;
+    std::unique_ptr<TJetFile> file_;
     std::unique_ptr<TJetLibmdb> libmdb_;
+    TJetHeader header_;
+    TFileIdentity identity_;
+    bool writable_ = false;
     std::vector<TJetCatalogTable> tables_;
     std::optional<TJetTableDef> table_;
+    std::vector<TJetRowPlace> places_; // by key - 1
 };
 
-TJetStorage::TJetStorage(const std::string& path) : file_(path)
+TJetStorage::TJetStorage(const std::string& path) : path_(path), file_(std::make_unique<TJetFile>(path))
 {
     CheckHeader();
     try {
         libmdb_ = std::make_unique<TJetLibmdb>(path);
-        tables_ = ReadJetCatalog(file_, *libmdb_);
+        tables_ = ReadJetCatalog(*file_, *libmdb_);
+    } catch (const EJetDamaged& e) {
+        Damaged(e);
+    }
+    // Writable when the user may write the file and its folder (the copy is
+    // made there), and neither is marked read-only for everyone: a file so
+    // marked is never written, not even by an administrator.
+    const std::optional<TFileIdentity> identity = FileIdentityOf(path);
+    struct stat fileInfo {}, folderInfo {};
+    writable_ = identity && ::access(path.c_str(), R_OK | W_OK) == 0 && FolderWritable(path) &&
+                ::stat(path.c_str(), &fileInfo) == 0 && (fileInfo.st_mode & 0222) &&
+                ::stat(FolderOf(path).c_str(), &folderInfo) == 0 && (folderInfo.st_mode & 0222);
+    if (identity)
+        identity_ = *identity;
+}
+
+void TJetStorage::Reopen(const TFileIdentity& identity)
+{
+    identity_ = identity;
+    places_.clear();
+    const std::uint32_t page = table_ ? table_->page : 0;
+    table_.reset();
+    try {
+        auto file = std::make_unique<TJetFile>(path_);
+        file->SetLayout(file_->Layout());
+        file_ = std::move(file);
+        libmdb_ = std::make_unique<TJetLibmdb>(path_);
+        if (page != 0)
+            table_ = ReadJetTable(*file_, *libmdb_, page);
     } catch (const EJetDamaged& e) {
         Damaged(e);
     }
@@ -83,7 +137,7 @@ TJetStorage::TJetStorage(const std::string& path) : file_(path)
 void TJetStorage::CheckHeader()
 {
     std::vector<std::uint8_t> page0(kJetHeaderBytes);
-    const std::size_t got = file_.ReadStart(page0);
+    const std::size_t got = file_->ReadStart(page0);
     const std::string_view first(reinterpret_cast<const char*>(page0.data()), got);
     switch (JetHeaderKind(first)) {
     case TJetHeaderKind::NotJet: Refuse("it is not an Access database.");
@@ -93,13 +147,13 @@ void TJetStorage::CheckHeader()
     try {
         if (got < kJetHeaderBytes)
             throw EJetDamaged("the file ends inside the database header");
-        const TJetHeader header = ReadJetHeader(page0);
+        const TJetHeader header = header_ = ReadJetHeader(page0);
         const TJetLayout& layout = JetLayout(header.version);
-        if (file_.Size() % layout.pageSize != 0)
-            throw EJetDamaged("its size, " + std::to_string(file_.Size()) + " bytes, is not a whole number of " +
+        if (file_->Size() % layout.pageSize != 0)
+            throw EJetDamaged("its size, " + std::to_string(file_->Size()) + " bytes, is not a whole number of " +
                               std::to_string(layout.pageSize) + "-byte pages (the file is truncated)");
-        file_.SetLayout(layout);
-        if (file_.PageCount() <= kJetCatalogPage)
+        file_->SetLayout(layout);
+        if (file_->PageCount() <= kJetCatalogPage)
             throw EJetDamaged("the file ends before the table catalog (it is truncated)");
         if (header.encrypted)
             Refuse("the database is encrypted; encrypted Access databases cannot be read.");
@@ -119,17 +173,17 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
             break;
         }
     if (!found)
-        throw EDatabaseError(FormatMessage("The table '%s' was not found in '%s'.", {tableName, file_.Path()}));
+        throw EDatabaseError(FormatMessage("The table '%s' was not found in '%s'.", {tableName, file_->Path()}));
     table_.reset();
     try {
-        table_ = ReadJetTable(file_, *libmdb_, found->page);
+        table_ = ReadJetTable(*file_, *libmdb_, found->page);
     } catch (const EJetDamaged& e) {
         Damaged(e);
     }
     TTableSchema schema;
     schema.name = found->name;
     for (const TJetColumn& c : table_->columns) {
-        const TJetFieldType type = JetFieldType(c, file_.Layout().version);
+        const TJetFieldType type = JetFieldType(c, file_->Layout().version);
         TColumnInfo info;
         info.name = c.name;
         info.type = type.type;
@@ -137,6 +191,8 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
         // AutoNumber: a long counter, or a GUID the file makes up on insert.
         info.autoIncrement = c.IsAutoLong() || c.IsAutoGuid();
         info.required = c.type == kJetBool; // yes/no columns hold no NULL
+        // What can never be written here opens no editor.
+        info.readOnly = !JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data())).empty();
         schema.columns.push_back(std::move(info));
     }
     return schema;
@@ -145,24 +201,66 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
 void TJetStorage::ReadAll(TRowStore& rows)
 {
     if (!table_)
-        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {file_.Path()}));
+        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {file_->Path()}));
     const std::size_t columns = table_->columns.size();
     rows.Reset(columns);
     // The count in the definition is only a hint; a damaged one must not
     // reserve more than the data pages can hold.
-    const std::size_t maxRows = table_->dataPages.size() * (file_.Layout().pageSize / 8);
+    const std::size_t maxRows = table_->dataPages.size() * (file_->Layout().pageSize / 8);
     rows.Reserve(std::min<std::size_t>(table_->rowCount, maxRows));
+    std::vector<TJetRowPlace> places;
     try {
-        TJetTableReader reader(file_, *libmdb_, *table_);
+        TJetTableReader reader(*file_, *libmdb_, *table_);
         reader.ForEachRow([&](const std::vector<TJetField>& fields) {
             const std::size_t row = rows.AppendRow(std::int64_t(rows.RowCount()) + 1);
+            places.push_back(reader.Place());
             for (std::size_t c = 0; c < columns; ++c)
                 rows.Set(row, c, reader.Value(c, fields[c]));
         });
     } catch (const EJetDamaged& e) {
         rows.Reset(columns);
+        places_.clear();
         Damaged(e);
     }
+    places_ = std::move(places);
+}
+
+std::vector<TValue> TJetStorage::Update(std::int64_t key, const std::vector<TValue>& original,
+                                        const std::vector<TValue>& current)
+{
+    RequireWritable();
+    if (!table_)
+        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {path_}));
+    if (key < 1 || std::size_t(key) > places_.size())
+        throw EUpdateConflict();
+    TJetUpdate update;
+    update.path = path_;
+    update.identity = identity_;
+    update.version = file_->Layout().version;
+    update.codePage = header_.codePage;
+    update.table = &*table_;
+    update.place = places_[std::size_t(key - 1)];
+    std::optional<TFileIdentity> renamed;
+    std::vector<TValue> stored;
+    try {
+        stored = UpdateJetRow(update, *libmdb_, original, current, renamed);
+    } catch (...) {
+        if (renamed) {
+            // The new file took the name; read from it, whatever failed after.
+            std::vector<TJetRowPlace> places = places_;
+            Reopen(*renamed);
+            places_ = std::move(places);
+        }
+        throw;
+    }
+    if (renamed) {
+        std::vector<TJetRowPlace> places = places_; // rows keep their slots
+        Reopen(*renamed);
+        places_ = std::move(places);
+    } else {
+        stored = current; // nothing changed
+    }
+    return stored;
 }
 
 } // namespace

@@ -40,10 +40,14 @@ void TJetTableReader::ForEachRow(const std::function<void(const std::vector<TJet
                 continue;
             TJetBytes row = slot.Bytes(page);
             std::uint16_t flags = slot.flags;
+            place_ = {pageNumber, std::uint8_t(slotIndex), pageNumber, std::uint8_t(slotIndex)};
             for (int hops = 0; flags & kJetRowOverflow; ++hops) {
                 if (hops == 8 || row.size() < 4)
                     throw EJetDamaged("a moved row's pointer leads nowhere");
-                row = JetPointedRow(movedRows_, layout, JetRowPointer(JetU32(row, 0)), &flags);
+                const TJetRowPointer to = JetRowPointer(JetU32(row, 0));
+                place_.bodyPage = to.page;
+                place_.bodySlot = to.row;
+                row = JetPointedRow(movedRows_, layout, to, &flags);
                 if (flags & kJetRowDeleted)
                     flags &= ~kJetRowOverflow; // the moved row itself
             }

@@ -7,6 +7,15 @@
 
 #include <functional>
 
+// Where a live row is stored: its home slot (where indexes point) and the
+// slot that holds its bytes (the same unless the row was moved).
+struct TJetRowPlace {
+    std::uint32_t page = 0;
+    std::uint8_t slot = 0;
+    std::uint32_t bodyPage = 0;
+    std::uint8_t bodySlot = 0;
+};
+
 class TJetTableReader
 {
 public:
@@ -20,6 +29,9 @@ public:
     // skipped. The fields are valid during the call only. Throws EJetDamaged
     // (see CrackJetRow, JetRowSlot).
     void ForEachRow(const std::function<void(const std::vector<TJetField>&)>& visit);
+
+    // During a ForEachRow visit: the place of the row being visited.
+    const TJetRowPlace& Place() const { return place_; }
 
     // The value of field `column` (index into table.columns) as the data
     // layer holds it: integers (yes/no as 0/1), doubles (currency exact to
@@ -38,4 +50,5 @@ private:
     const TJetTableDef& table_;
     TJetPageCache longValues_;
     TJetPageCache movedRows_;
+    TJetRowPlace place_;
 };

@@ -30,6 +30,7 @@
 #include <QProcessEnvironment>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -180,37 +181,38 @@ void CompareRows(const QJsonArray& columns, const QJsonArray& theirs, const TRow
     }
 }
 
-} // namespace
-
-TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
+// Reads every user table of `paths` through mdb-reader and through our
+// engine and compares them; returns the number of tables compared.
+int CrossCheck(const std::vector<std::string>& paths)
 {
-    SKIP_WITHOUT_JET_FIXTURES();
-    const QString node = QStringLiteral(JET_NODE_EXECUTABLE);
-    if (node.isEmpty() || node.endsWith(QLatin1String("NOTFOUND")) || !QFileInfo(node).isExecutable())
-        GTEST_SKIP() << "Node.js was not found when the project was configured; the cross-check is skipped.";
     const QString modules = QStringLiteral(JET_NODE_MODULES);
-    ASSERT_TRUE(QFileInfo::exists(modules + QStringLiteral("/mdb-reader/package.json")))
-        << "mdb-reader is not installed in " << modules.toStdString()
-        << ". The test command installs it (scripts/test.sh); by hand: npm ci --prefix <build>/npm";
-
     QStringList arguments{QStringLiteral(JET_DUMP_SCRIPT), modules};
-    for (const std::string& file : jetfixture::Files())
-        arguments << QString::fromStdString(jetfixture::Path(file));
+    for (const std::string& path : paths)
+        arguments << QString::fromStdString(path);
     QProcess dump;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     dump.setProcessEnvironment(environment);
-    dump.start(node, arguments);
-    ASSERT_TRUE(dump.waitForFinished(120000)) << "mdb-reader did not finish";
-    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    dump.start(QStringLiteral(JET_NODE_EXECUTABLE), arguments);
+    if (!dump.waitForFinished(120000)) {
+        ADD_FAILURE() << "mdb-reader did not finish";
+        return 0;
+    }
+    if (dump.exitCode() != 0) {
+        ADD_FAILURE() << dump.readAllStandardError().toStdString();
+        return 0;
+    }
     QJsonParseError error;
     const QJsonObject dumped = QJsonDocument::fromJson(dump.readAllStandardOutput(), &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    if (error.error != QJsonParseError::NoError) {
+        ADD_FAILURE() << error.errorString().toStdString();
+        return 0;
+    }
 
     int tablesCompared = 0;
-    for (const std::string& file : jetfixture::Files()) {
-        SCOPED_TRACE(file);
-        const std::string path = jetfixture::Path(file);
+    for (const std::string& path : paths) {
+        const std::string file = std::filesystem::path(path).filename().string();
+        SCOPED_TRACE(path);
         const QJsonArray tables = dumped.value(QString::fromStdString(file)).toArray();
         std::vector<std::string> theirNames;
         for (const QJsonValue& t : tables)
@@ -228,7 +230,9 @@ TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
             engine->ReadAll(ours.rows);
 
             const QJsonArray columns = table.value(QLatin1String("columns")).toArray();
-            ASSERT_EQ(std::size_t(columns.size()), ours.schema.columns.size());
+            EXPECT_EQ(std::size_t(columns.size()), ours.schema.columns.size());
+            if (std::size_t(columns.size()) != ours.schema.columns.size())
+                continue;
             for (qsizetype c = 0; c < columns.size(); ++c) {
                 const QJsonObject column = columns[c].toObject();
                 const TColumnInfo& info = ours.schema.columns[std::size_t(c)];
@@ -246,5 +250,70 @@ TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
             ++tablesCompared;
         }
     }
-    EXPECT_GE(tablesCompared, 19); // every user table of the fixtures
+    return tablesCompared;
+}
+
+// Skips the test unless Node.js is there; fails it when mdb-reader is not.
+#define REQUIRE_MDB_READER()                                                                                    \
+    do {                                                                                                        \
+        SKIP_WITHOUT_JET_FIXTURES();                                                                            \
+        const QString node = QStringLiteral(JET_NODE_EXECUTABLE);                                               \
+        if (node.isEmpty() || node.endsWith(QLatin1String("NOTFOUND")) || !QFileInfo(node).isExecutable())     \
+            GTEST_SKIP() << "Node.js was not found when the project was configured; the cross-check is skipped."; \
+        const QString modules = QStringLiteral(JET_NODE_MODULES);                                               \
+        ASSERT_TRUE(QFileInfo::exists(modules + QStringLiteral("/mdb-reader/package.json")))                    \
+            << "mdb-reader is not installed in " << modules.toStdString()                                       \
+            << ". The test command installs it (scripts/test.sh); by hand: npm ci --prefix <build>/npm";         \
+    } while (false)
+
+} // namespace
+
+TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
+{
+    REQUIRE_MDB_READER();
+    std::vector<std::string> paths;
+    for (const std::string& file : jetfixture::Files())
+        paths.push_back(jetfixture::Path(file));
+    EXPECT_GE(CrossCheck(paths), 19); // every user table of the fixtures
+}
+
+// Copies written by the engine (fixed values, text that grows, a moved row;
+// Jet 4 and Jet 3) read the same through mdb-reader.
+TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    struct TChange {
+        const char* fixture;
+        const char* table;
+        std::size_t row;
+        const char* column;
+        TValue value;
+    };
+    const TChange changes[] = {
+        {"testV2003.mdb", "Table1", 0, "H", TValue::Float(99.125)},
+        {"testV1997.mdb", "Table1", 1, "G", TValue::Text("2001-09-09 01:46:40")},
+        {"delTestV2003.mdb", "Table", 0, "b", TValue::Text("a longer text than before")},
+        {"overflowTestV2003.mdb", "Table1", 2, "data5", TValue::Text("moved and written")},
+        {"compIndexTestV1997.mdb", "Table1", 100, "DC_AGENTE", TValue::Text("x")},
+        {"test2V2003.mdb", "MSP_PROJECTS", 0, "PROJ_PROP_COMPANY", TValue::Text("Cars Ltd")},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = scratch.Path(c.fixture);
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> after = rows.GetRow(c.row);
+        for (std::size_t k = 0; k < schema.columns.size(); ++k)
+            if (schema.columns[k].name == c.column)
+                after[k] = c.value;
+        ASSERT_FALSE(rows.GetRow(c.row) == after);
+        engine->Update(rows.Key(c.row), rows.GetRow(c.row), after);
+        paths.push_back(path);
+    }
+    EXPECT_GE(CrossCheck(paths), 6);
 }

@@ -1,0 +1,206 @@
+// An update of one row, from the values posted to the committed page.
+//
+//   refuse   every changed column must be writable (JetColumnRefusal)
+//   lock     the file's write lock (JetCommit.h): not locked by another
+//            program, no Access lock file, still the file that was opened
+//   re-read  the table definition must still match; the row must still be
+//            at its place and hold the values read (else EUpdateConflict)
+//   build    encode the changed values, build the row, put it in its page
+//   commit   the one page, checked on the copy before the rename: the page
+//            reads back as planned, every row on it decodes, and the changed
+//            columns read back as posted
+//
+// Nothing else in the file changes: not the table definition (row count
+// and AutoNumber counter stay), no index page (no indexed column changes),
+// no map (the page keeps its place in the table and its free space only
+// moves within the page).
+
+#include "JetUpdate.h"
+
+#include "Exception.h"
+#include "JetCommit.h"
+#include "JetRow.h"
+#include "JetWrite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void Damaged(const std::string& path, const EJetDamaged& e)
+{
+    throw EDatabaseError(
+        FormatMessage("The file '%s' is damaged: %s. The change was not written.", {path, e.what()}));
+}
+
+// True when `stored` (read back) is what posting `wanted` must give.
+bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& wanted)
+{
+    const auto number = [](const TValue& v) {
+        return v.Kind() == TValueKind::Integer ? double(v.AsInteger()) : v.Kind() == TValueKind::Float ? v.AsFloat() : NAN;
+    };
+    if (c.type == kJetBool)
+        return stored.Kind() == TValueKind::Integer &&
+               stored.AsInteger() == (!wanted.IsNull() && number(wanted) != 0 ? 1 : 0);
+    if (wanted.IsNull() || stored.IsNull())
+        return wanted.IsNull() && stored.IsNull();
+    switch (c.type) {
+    case kJetByte: case kJetInt: case kJetLong:
+        return stored.Kind() == TValueKind::Integer && double(stored.AsInteger()) == number(wanted);
+    case kJetMoney:
+        return std::llround(number(stored) * 10000.0) == std::llround(number(wanted) * 10000.0);
+    case kJetFloat: return number(stored) == double(float(number(wanted)));
+    case kJetDouble: return number(stored) == number(wanted);
+    case kJetDateTime: {
+        const auto a = JetDateDays(stored.AsBytes()), b = JetDateDays(wanted.AsBytes());
+        return a && b && std::fabs(*a - *b) * 86400.0 < 0.5;
+    }
+    default: return stored.Kind() == TValueKind::Text && stored.AsBytes() == wanted.AsBytes();
+    }
+}
+
+bool SameDesign(const TJetTableDef& a, const TJetTableDef& b)
+{
+    if (a.columns.size() != b.columns.size() || a.varColumnCount != b.varColumnCount ||
+        a.realIndexes.size() != b.realIndexes.size())
+        return false;
+    for (std::size_t i = 0; i < a.columns.size(); ++i) {
+        const TJetColumn &x = a.columns[i], &y = b.columns[i];
+        if (x.type != y.type || x.number != y.number || x.varIndex != y.varIndex || x.fixedOffset != y.fixedOffset ||
+            x.length != y.length || x.flags != y.flags)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.realIndexes.size(); ++i)
+        if (a.realIndexes[i].columns != b.realIndexes[i].columns)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
+                                 const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed)
+{
+    const TJetTableDef& table = *update.table;
+    const std::size_t columns = table.columns.size();
+    if (original.size() != columns || current.size() != columns)
+        throw EDatabaseError("The record does not match the table's columns.");
+    std::vector<std::size_t> changed;
+    for (std::size_t c = 0; c < columns; ++c)
+        if (!(original[c] == current[c]))
+            changed.push_back(c);
+    if (changed.empty())
+        return original;
+    for (const std::size_t c : changed)
+        if (const std::string why = JetColumnRefusal(table, c); !why.empty())
+            throw EDatabaseError(FormatMessage("The column '%s' cannot be changed in an Access file yet: %s. "
+                                               "The file is unchanged.", {table.columns[c].name, why}));
+
+    TJetWriteLock lock(update.path, update.identity);
+    const TJetLayout& layout = JetLayout(update.version);
+    TJetPageImage image;
+    std::vector<TValue> stored;
+    try {
+        TJetFile file(update.path);
+        RequireSameFile(update.path, update.identity);
+        file.SetLayout(layout);
+        TJetTableDef def = ReadJetTableDef(file, table.page);
+        if (!SameDesign(def, table))
+            throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
+                                               "The change was not written; open the file again.", {update.path}));
+        for (std::size_t c = 0; c < columns; ++c)
+            def.columns[c].name = table.columns[c].name;
+
+        // The row, where it was read, still holding the values read.
+        std::vector<std::uint8_t> home, body;
+        file.ReadPage(update.place.page, home);
+        if (!IsJetDataPageOf(home, table.page) || update.place.slot >= JetRowCount(home, layout))
+            throw EUpdateConflict();
+        const TJetRowSlot homeSlot = JetRowSlot(home, layout, update.place.slot);
+        if (homeSlot.flags & kJetRowDeleted)
+            throw EUpdateConflict();
+        if (homeSlot.flags & kJetRowOverflow) {
+            const TJetBytes pointer = homeSlot.Bytes(home);
+            if (pointer.size() < 4 ||
+                JetU32(pointer, 0) != (update.place.bodyPage << 8 | update.place.bodySlot))
+                throw EUpdateConflict();
+            file.ReadPage(update.place.bodyPage, body);
+            if (!IsJetDataPageOf(body, table.page) || update.place.bodySlot >= JetRowCount(body, layout))
+                throw EUpdateConflict();
+        } else {
+            if (update.place.bodyPage != update.place.page || update.place.bodySlot != update.place.slot)
+                throw EUpdateConflict();
+            body = home;
+        }
+        const TJetRowSlot bodySlot = JetRowSlot(body, layout, update.place.bodySlot);
+        const TJetBytes row = bodySlot.Bytes(body);
+        std::vector<TJetField> fields;
+        CrackJetRow(row, layout, def, fields);
+        TJetTableReader reader(file, libmdb, def);
+        for (std::size_t c = 0; c < columns; ++c)
+            if (!(reader.Value(c, fields[c]) == original[c]))
+                throw EUpdateConflict();
+
+        std::map<std::size_t, TJetStoredValue> changes;
+        for (const std::size_t c : changed) {
+            const TJetColumn& column = def.columns[c];
+            if (column.type == kJetMemo && fields[c].present && fields[c].data.size() >= 12 &&
+                (JetU32(fields[c].data, 0) & 0xC0000000u) != 0x80000000u)
+                throw EDatabaseError(FormatMessage("The column '%s' cannot be changed in an Access file yet: its "
+                                                   "value is kept outside the row. The file is unchanged.",
+                                                   {column.name}));
+            changes[c] = EncodeJetValue(column, current[c], update.version, update.codePage);
+        }
+        const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
+        image.page = update.place.bodyPage;
+        image.bytes = body;
+        if (!ReplaceJetRow(image.bytes, layout, update.place.bodySlot, newRow))
+            throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
+                                               "be moved in an Access file yet. The file is unchanged.", {update.path}));
+
+        const auto check = [&](const std::string& copyPath) {
+            try {
+                TJetFile copy(copyPath);
+                copy.SetLayout(layout);
+                std::vector<std::uint8_t> page;
+                copy.ReadPage(image.page, page);
+                if (page != image.bytes)
+                    throw EDatabaseError(FormatMessage("The changed page of '%s' read back differently. The file is "
+                                                       "unchanged.", {update.path}));
+                std::vector<TJetField> f;
+                for (std::size_t s = 0; s < JetRowCount(page, layout); ++s) {
+                    const TJetRowSlot slot = JetRowSlot(page, layout, s);
+                    if (!(slot.flags & (kJetRowDeleted | kJetRowOverflow)))
+                        CrackJetRow(slot.Bytes(page), layout, def, f);
+                }
+                CrackJetRow(JetRowSlot(page, layout, update.place.bodySlot).Bytes(page), layout, def, f);
+                TJetTableReader back(copy, libmdb, def);
+                stored.clear();
+                for (std::size_t c = 0; c < columns; ++c)
+                    stored.push_back(back.Value(c, f[c]));
+                for (std::size_t c = 0; c < columns; ++c) {
+                    const bool posted = std::find(changed.begin(), changed.end(), c) != changed.end();
+                    if (posted ? !ReadsAsPosted(def.columns[c], stored[c], current[c]) : !(stored[c] == original[c]))
+                        throw EDatabaseError(FormatMessage("The value of '%s' read back differently from the copy of "
+                                                           "'%s'. The file is unchanged.",
+                                                           {def.columns[c].name, update.path}));
+                }
+            } catch (const EJetDamaged& e) {
+                throw EDatabaseError(FormatMessage("The changed page of '%s' does not read back: %s. The file is "
+                                                   "unchanged.", {update.path, e.what()}));
+            }
+        };
+        TFileIdentity identity;
+        try {
+            CommitJetPages(update.path, lock, layout.pageSize, {image}, check, &identity);
+        } catch (...) {
+            if (identity.inode != 0)
+                renamed = identity;
+            throw;
+        }
+        renamed = identity;
+    } catch (const EJetDamaged& e) {
+        Damaged(update.path, e);
+    }
+    return stored;
+}

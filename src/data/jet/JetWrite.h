@@ -1,0 +1,60 @@
+#pragma once
+// Writing values into Jet rows and rows into data pages: the pieces of an
+// in-place update. Only columns that no index covers are written, so no
+// index page ever changes; a row stays in its slot, so no pointer to it
+// changes either.
+
+#include "JetTableDef.h"
+#include "Value.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A value as a row stores it: the null-mask bit (not NULL, or for yes/no
+// the value itself) and the bytes.
+struct TJetStoredValue {
+    bool present = false;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Why column `column` (index into table.columns) can never be written here:
+// it is covered by an index, is an AutoNumber, keeps its values outside the
+// row (OLE), or has a type this writer does not encode. Empty when it can.
+std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
+
+// Largest inline memo this writer stores (the data after the 12-byte
+// header), as Access keeps small memos in the row.
+inline constexpr std::size_t kJetInlineMemoMax = 64;
+
+// Encodes `value` for `column`. Text is stored as UCS-2 in Jet 4 and in the
+// file's code page in Jet 3 (ASCII, or Windows-1252 when the file says so).
+// Throws EDatabaseError, naming the column, for a value out of range, text
+// longer than the column or with characters the file cannot hold, a memo
+// too long to stay in the row, or a type this writer does not encode.
+// REQUIRES: JetColumnRefusal() is empty for the column.
+TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJetVersion version,
+                               std::uint16_t codePage);
+
+// Builds `row` again with the values `changes` (by column index) put in;
+// every other byte keeps its value, and the row keeps its column count and
+// its variable-length slots (more only when a value goes into a slot beyond
+// its last). Throws EDatabaseError when a changed
+// column is missing from the row (it predates the column) or the result is
+// longer than a row may be; EJetDamaged when `row` is damaged.
+std::vector<std::uint8_t> RebuildJetRow(TJetBytes row, const TJetLayout& layout, const TJetTableDef& table,
+                                        const std::map<std::size_t, TJetStoredValue>& changes);
+
+// Puts `row` into slot `slot` of the data page `page`, moving the rows
+// stored below it when its size changes (each slot keeps its number and
+// flags) and setting the free-space count. Returns false, with `page`
+// unchanged, when the page has no room. Throws EJetDamaged when the slot
+// table is damaged.
+bool ReplaceJetRow(std::vector<std::uint8_t>& page, const TJetLayout& layout, std::size_t slot, TJetBytes row);
+
+// The days since 1899-12-30 that Jet stores for "YYYY-MM-DD" or
+// "YYYY-MM-DD HH:MM:SS[.fff]" (before that day the time counts away from
+// zero: 1899-12-29 06:00 is -1.25). Nothing for any other text.
+std::optional<double> JetDateDays(std::string_view text);
