@@ -6,7 +6,10 @@
 //   memory resident memory added by the open 1M table / the file's size
 //          (measured in a child process, so earlier phases don't count);
 //   post   one Edit + SetText + Post / a bare single-row UPDATE in its own
-//          transaction with the same journal settings (WAL, synchronous=FULL).
+//          transaction with the same journal settings (synchronous=FULL),
+//          measured twice: with the file in rollback-journal mode ("delete",
+//          the mode a file is made with) and in write-ahead-log mode. The
+//          program keeps the mode the file has, so both are measured.
 // Usage: bench_table [folder for the generated files] (default: /tmp/cars-bench)
 
 #include "ADOTable.h"
@@ -108,18 +111,29 @@ long OpenedTableMemory(const std::string& path)
     return added;
 }
 
+// Sets the file's journal mode ("delete" or "wal").
+void SetJournalMode(const std::string& path, const char* mode)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Updates the third row (the posts change the second, so neither sees a
+// conflict) in the file's own journal mode.
 void BareUpdates(const std::string& path, int count, std::vector<double>& times)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE Wide SET Price=? WHERE rowid=?", -1, &update, nullptr);
     for (int i = 0; i < count; ++i) {
         times.push_back(Seconds([&] {
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_bind_double(update, 1, 100.0 + i);
-            sqlite3_bind_int64(update, 2, 2);
+            sqlite3_bind_int64(update, 2, 3);
             sqlite3_step(update);
             sqlite3_reset(update);
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -135,8 +149,9 @@ int main(int argc, char** argv)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/cars-bench");
     QDir().mkpath(folder);
-    std::printf("%-8s %10s %10s %8s %10s %10s %8s %9s %9s %8s\n", "records", "scan s", "open s", "open/x", "file MB",
-                "added MB", "mem/x", "post ms", "bare ms", "post/x");
+    std::printf("%-8s %10s %10s %8s %10s %10s %8s | rollback: %7s %7s %6s | wal: %7s %7s %6s\n", "records", "scan s",
+                "open s", "open/x", "file MB", "added MB", "mem/x", "post ms", "bare ms", "post/x", "post ms", "bare ms",
+                "post/x");
     for (const std::int64_t rows : {10000LL, 100000LL, 1000000LL}) {
         const std::string path = QDir(folder).filePath(QStringLiteral("wide-%1.db").arg(rows)).toStdString();
         if (!QFileInfo::exists(QString::fromStdString(path)))
@@ -152,28 +167,34 @@ int main(int argc, char** argv)
         const long added = rows == 1000000 ? OpenedTableMemory(path) : 0;
 
         // Posts alternate with bare updates so both see the same disk state.
-        // The refresh between rounds is not timed.
-        auto table = OpenTable(path);
-        table->Next();
-        TField* price = table->FieldByName(QStringLiteral("Price"));
-        std::vector<double> posts, bare;
-        for (int round = 0; round < 40; ++round) {
-            for (int i = 0; i < 5; ++i) {
-                posts.push_back(Seconds([&] {
-                    table->Edit();
-                    price->SetText(QString::number(200 + round * 5 + i));
-                    table->Post();
-                }));
+        double post[2] = {}, bare[2] = {};
+        const char* const modes[2] = {"delete", "wal"};
+        for (int m = 0; m < 2; ++m) {
+            SetJournalMode(path, modes[m]);
+            auto table = OpenTable(path);
+            table->Next();
+            TField* price = table->FieldByName(QStringLiteral("Price"));
+            std::vector<double> posts, bares;
+            for (int round = 0; round < 40; ++round) {
+                for (int i = 0; i < 5; ++i) {
+                    posts.push_back(Seconds([&] {
+                        table->Edit();
+                        price->SetText(QString::number(200 + round * 5 + i));
+                        table->Post();
+                    }));
+                }
+                BareUpdates(path, 5, bares);
             }
-            BareUpdates(path, 5, bare);
-            table->Refresh();  // the bare updates changed the record: read it again
+            post[m] = Median(posts);
+            bare[m] = Median(bares);
         }
+        SetJournalMode(path, "delete");
 
-        std::printf("%-8lld %10.3f %10.3f %8.2f %10.1f %10s %8s %9.3f %9.3f %8.2f\n", static_cast<long long>(rows), Median(scan),
-                    Median(open), Median(open) / Median(scan), fileBytes / 1e6,
-                    added > 0 ? QByteArray::number(added / 1e6, 'f', 1).constData() : "-",
-                    added > 0 ? QByteArray::number(added / fileBytes, 'f', 2).constData() : "-",
-                    Median(posts) * 1e3, Median(bare) * 1e3, Median(posts) / Median(bare));
+        std::printf("%-8lld %10.3f %10.3f %8.2f %10.1f %10s %8s | rollback: %7.3f %7.3f %6.2f | wal: %7.3f %7.3f %6.2f\n",
+                    static_cast<long long>(rows), Median(scan), Median(open), Median(open) / Median(scan),
+                    fileBytes / 1e6, added > 0 ? QByteArray::number(added / 1e6, 'f', 1).constData() : "-",
+                    added > 0 ? QByteArray::number(added / fileBytes, 'f', 2).constData() : "-", post[0] * 1e3,
+                    bare[0] * 1e3, post[0] / bare[0], post[1] * 1e3, bare[1] * 1e3, post[1] / bare[1]);
     }
     return 0;
 }
