@@ -26,7 +26,7 @@
 
 namespace {
 
-enum class TSetUp { None, ReadOnlyFolder, Fifo };
+enum class TSetUp { None, ReadOnlyFile, ReadOnlyFolder, Fifo };
 enum class TEdit { None, Type, Space };
 
 struct TFileCase {
@@ -94,6 +94,8 @@ const TFileCase kCases[] = {
      "123", "delete"},
     {"cars.mdb", "PRAGMA journal_mode=WAL;", TSetUp::None, "", true, 2, 2, "30000.00", TEdit::Type, "123",
      "SELECT Price FROM Cars", "123", "wal"},
+    {"cars.mdb", kCars, TSetUp::ReadOnlyFile, "", false, 2, 2, "30000.00", TEdit::Type, "5",
+     "SELECT Price FROM Cars", "30000", "delete"},
     {"cars.mdb", kCars, TSetUp::ReadOnlyFolder, "", false, 2, 2, "30000.00", TEdit::Type, "5",
      "SELECT Price FROM Cars", "30000", "delete"},
     {"cars.mdb", "PRAGMA journal_mode=WAL;", TSetUp::ReadOnlyFolder, "uses a write-ahead log", false, 2, 2, "",
@@ -106,7 +108,7 @@ const TFileCase kCases[] = {
 const char* const kCaseNames[] = {
     "over-long untouched text", "boolean 'true'", "boolean 'Y'", "boolean 'off'", "boolean -1",
     "big INTEGER", "SMALLINT holding 40000", "WITHOUT ROWID", "rowid names taken, primary key",
-    "rowid names taken, no key", "view", "rollback-mode file", "WAL-mode file", "read-only folder",
+    "rowid names taken, no key", "view", "rollback-mode file", "WAL-mode file", "read-only file", "read-only folder",
     "WAL-mode file, read-only folder", "FIFO", "case-differing name",
 };
 static_assert(std::size(kCaseNames) == std::size(kCases));
@@ -170,10 +172,14 @@ void OtherProgramsFilesTest::eachFileOpensShowsAndStoresWhatWasTyped()
     }
 
     std::optional<TObeyFilePermissions> obey;
-    if (c.setUp == TSetUp::ReadOnlyFolder) {
-        QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
+    if (c.setUp == TSetUp::ReadOnlyFile)
+        QCOMPARE(::chmod(path.toLocal8Bit().constData(), 0444), 0);
+    if (c.setUp == TSetUp::ReadOnlyFolder || c.setUp == TSetUp::ReadOnlyFile) {
+        if (c.setUp == TSetUp::ReadOnlyFolder)
+            QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
         obey.emplace();
-        if (!obey->Available() || CanWrite((folder + QStringLiteral("/new")).toStdString())) {
+        const QString probe = c.setUp == TSetUp::ReadOnlyFile ? path : folder + QStringLiteral("/new");
+        if (!obey->Available() || CanWrite(probe.toStdString())) {
             obey.reset();
             ::chmod(folder.toLocal8Bit().constData(), 0755);
             QSKIP("this process writes files whatever their permission bits say");
