@@ -51,5 +51,6 @@ bool TClipboard::HasText() const
 bool TClipboard::OwnsText() const
 {
     // Qt hands back the very object it was given while it still holds it.
-    return ownData_ && SystemClipboard()->mimeData() == ownData_.data();
+    QClipboard* clipboard = SystemClipboard();
+    return ownData_ && clipboard->mimeData() == ownData_.data();
 }

@@ -108,6 +108,7 @@ private slots:
     void pasteEvents();
     void ownCopyRoundTrip();
     void ownCopyKeepsALineFeedThatOtherTextEndsWith();
+    void clipboardKeysDoNothingInTheGrid();
 };
 
 void DBGridClipboardTest::copiedText_data()
@@ -426,6 +427,26 @@ void DBGridClipboardTest::ownCopyKeepsALineFeedThatOtherTextEndsWith()
     Select(f, {2, 5}, {2, 5});
     PasteAsTheButton(f);
     QCOMPARE(f.FileValue("SELECT hex(Name) FROM Cars WHERE ID = 4"), QByteArray("abc").toHex().toUpper().toStdString());
+}
+
+void DBGridClipboardTest::clipboardKeysDoNothingInTheGrid()
+{
+    TGridFixture f(FourCars());
+    f.Grid().Navigation().AllowDeleteRow = true;
+    Select(f, {2, 2}, {2, 3});
+    FromOtherProgram(QStringLiteral("7"));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        f.Key(key, modifiers);
+        QVERIFY(!f.Grid().EditorMode());
+    }
+    QCOMPARE(ClipboardText(), QStringLiteral("7"));
+    QCOMPARE(FileColumn(f, "Price"), std::string("30000|12000.5|<null>|9000"));
+    QCOMPARE(f.Count(), std::string("4"));
+    QCOMPARE(f.Table().State(), dsBrowse);
 }
 
 QTEST_MAIN(DBGridClipboardTest)
