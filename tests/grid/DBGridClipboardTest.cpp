@@ -431,8 +431,9 @@ void DBGridClipboardTest::ownCopyKeepsALineFeedThatOtherTextEndsWith()
 
 void DBGridClipboardTest::clipboardKeysDoNothingInTheGrid()
 {
+    // With the window's settings ("AllowDeleteRow" off: with it on, Shift
+    // and Ctrl+Delete delete the record as Delete does).
     TGridFixture f(FourCars());
-    f.Grid().Navigation().AllowDeleteRow = true;
     Select(f, {2, 2}, {2, 3});
     FromOtherProgram(QStringLiteral("7"));
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
