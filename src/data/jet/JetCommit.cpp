@@ -2,7 +2,8 @@
 //
 //   lock      flock(LOCK_EX | LOCK_NB) on the file; refuse beside a ".ldb"
 //             lock file (Access has the file open) or when the path names
-//             another file than the one opened
+//             another file than the one opened; remove copies that a killed
+//             commit left behind
 //   clone     mkstemp ".<name>.XXXXXX" in the same folder, fchmod to the
 //             file's mode, FICLONE, else copy_file_range, else read/write
 //   write     pwrite each changed page
@@ -137,6 +138,20 @@ private:
     int fd_ = -1;
 };
 
+// Copies a killed commit left behind (".<name>.XXXXXX"). Only called with
+// the file's lock held: no commit of ours is then under way.
+void RemoveStaleCopies(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::string prefix = "." + file.filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 } // namespace
 
 void SetJetCommitFault(std::function<int(TJetCommitStep)> fault)
@@ -172,6 +187,7 @@ TJetWriteLock::TJetWriteLock(const std::string& path, const TFileIdentity& expec
                                                "The change was not written.", {path}));
         throw EDatabaseError(FormatMessage("The file '%s' cannot be locked: %s.", {path, Reason(error)}));
     }
+    RemoveStaleCopies(path);
 }
 
 TJetWriteLock::~TJetWriteLock()

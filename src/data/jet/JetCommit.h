@@ -25,7 +25,8 @@ enum class TJetCommitStep { Clone, WritePage, Check, FlushCopy, Rename, FlushFol
 // Throws EDatabaseError when the file is locked by another program, when an
 // Access lock file ("<name>.ldb", any letter case) lies beside it, or when
 // the path no longer names the file `expected` (it was deleted, moved or
-// replaced since it was opened: FileReplacedText).
+// replaced since it was opened: FileReplacedText). Once locked, it removes
+// the copies that a killed commit left in the folder.
 class TJetWriteLock
 {
 public:
