@@ -114,6 +114,7 @@ protected:
     TEditorType EditorKindFor(int col, int row) override;
     bool BeginCellEdit(int col, int row) override;
     QString EditTextOf(int col, int row) const override;
+    void PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col) override;
     int EditMaxLength(int col, int row) const override;
     void CellEditorOpened(int col, int row) override;
     void WriteCellEdit(TEditSession& session) override;

@@ -11,8 +11,9 @@
 // and modifiable, a bound field that is neither read-only nor
 // auto-increment, a definition that is not ReadOnly, no check box). The
 // preset editor kind goes to OnGetEditorType, the table enters edit state,
-// the editor is placed, OnGetEditorProp is raised and the starting key is
-// typed. Leaving the cell writes and posts (PostCellEdit); Esc cancels the
+// the editor takes the column's spin limits or combo items, and
+// OnGetEditorProp is raised around loading and placing it (TDataGrid::
+// ShowEditor); then the starting key is typed. Leaving the cell writes and posts (PostCellEdit); Esc cancels the
 // record's pending changes.
 
 #include "DBDataGrid.h"
@@ -149,6 +150,18 @@ QString TDBDataGrid::EditTextOf(int col, int) const
 {
     const TField* field = FieldOfColumn(col);
     return field ? field->EditText() : QString();
+}
+
+void TDBDataGrid::PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col)
+{
+    TDataGrid::PrepareEditor(editor, kind, col);
+    const TDBGridColumnItem* item = ItemOf(col);
+    if (!item)
+        return;
+    if (kind == edSpinEdit)
+        static_cast<TSpinInplaceEditor&>(editor).SetLimits(item->SpinMin, item->SpinMax, item->SpinStep);
+    else if (kind == edComboEdit)
+        static_cast<TComboInplaceEditor&>(editor).Items = item->ComboItems;
 }
 
 int TDBDataGrid::EditMaxLength(int col, int) const

@@ -47,7 +47,10 @@ TDataGrid::~TDataGrid()
     // changes while the widget dies must not reach it either.
     disconnect(focusConnection_);
     session_.Close();
-    editor_.reset();
+    editor_ = nullptr;
+    ownedEditor_.reset();
+    editCombo_.reset();
+    spinEdit_.reset();
 }
 
 void TDataGrid::SetBounds(int left, int top, int width, int height) { ::SetBounds(this, left, top, width, height); }

@@ -15,6 +15,8 @@
 // records and to write edits into the table.
 
 #include "CellDisplay.h"
+#include "ComboInplaceEditor.h"
+#include "ControlLook.h"
 #include "EditSession.h"
 #include "FloatingFooter.h"
 #include "GridKeys.h"
@@ -23,6 +25,7 @@
 #include "GridTypes.h"
 #include "InplaceEditor.h"
 #include "Navigation.h"
+#include "SpinInplaceEditor.h"
 
 #include "Colors.h"
 #include "Fonts.h"
@@ -94,6 +97,7 @@ public:
     // and repainted.
     void SetOptions(TGridOptions options);
     TNavigation& Navigation() { return navigation_; }
+    TControlLook& ControlLook() { return controlLook_; }
     TFloatingFooter& FloatingFooter() { return footer_; }
 
     const TFont& Font() const { return font_; }
@@ -123,6 +127,9 @@ public:
     void SetActiveCellFont(const TFont& font);
     TEditorType DefaultEditor() const { return defaultEditor_; }
     void SetDefaultEditor(TEditorType kind) { defaultEditor_ = kind; }
+    // The most characters the combo editor takes; 0: no limit.
+    int MaxComboLength() const { return maxComboLength_; }
+    void SetMaxComboLength(int length) { maxComboLength_ = length; }
 
     // --- cells ---
     // Text put into a cell; empty for a cell never set. The footer row's
@@ -181,7 +188,12 @@ public:
     // --- editing ---
     // True while an in-place editor is open.
     bool EditorMode() const { return session_.IsOpen(); }
-    TInplaceEditor* InplaceEditor() const { return editor_.get(); }
+    // The open editor, or null.
+    TInplaceEditor* InplaceEditor() const { return editor_; }
+    // The grid's one combo editor and one spin editor, kept for the grid's
+    // life and reused for every cell of their kinds.
+    TComboInplaceEditor* EditCombo();
+    TSpinInplaceEditor* SpinEdit();
     // Opens the editor on the current cell as Enter does (a non-empty
     // `startText` is typed into it as the key that opened it). Returns true
     // when an editor is open afterwards. Errors propagate.
@@ -242,6 +254,10 @@ public:
     // Raised by the Delete key (AllowDeleteRow) before the row ARow is
     // deleted; CanDelete arrives true, and false stops the delete.
     std::function<void(TObject* Sender, int ARow, bool& CanDelete)> OnCanDeleteRow;
+    // Raised once the editor kind is known and is not edNone, before
+    // anything else happens for the edit; Allow arrives True, and False
+    // stops the edit.
+    std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)> OnBeforeEdit;
 
 protected:
     // --- hooks for the data-bound grid ---
@@ -258,6 +274,10 @@ protected:
     // false stops the edit.
     virtual bool BeginCellEdit(int col, int row);
     virtual QString EditTextOf(int col, int row) const;
+    // Prepares `editor`, of `kind`, from the settings of column `col`
+    // before the window adjusts it (the combo's list length and items, the
+    // spin limits).
+    virtual void PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col);
     // The most characters the user may type into the cell's editor; 0 means
     // no limit. The editor still loads a longer text whole.
     virtual int EditMaxLength(int col, int row) const;
@@ -395,6 +415,11 @@ private:
     void AdvanceByEnter(bool forward);
     void CancelEdit();
     void PlaceEditor();
+    // The editor for `kind` and the cell text `text`: a shared one (spin,
+    // combo) or a new one (ownedEditor_).
+    TInplaceEditor* AcquireEditor(TEditorType kind, const QString& text);
+    // True when `widget` is the open editor's widget or inside it.
+    bool InEditor(const QWidget* widget) const;
     void OnFocusChanged(QWidget* old, QWidget* now);
     void MoveCells(int from, int to);
     void ClampCurrentCell();
@@ -421,6 +446,8 @@ private:
     TVAlignment vAlignment_ = vtaTop;
     QString floatFormat_ = QStringLiteral("%.2f");
     TEditorType defaultEditor_ = edNormal;
+    int maxComboLength_ = 0;
+    TControlLook controlLook_;
     bool activeCellShow_ = false;
     TFont activeCellFont_;
     QHash<quint64, QString> cells_;
@@ -431,7 +458,10 @@ private:
     int leftCol_ = 1;
 
     TEditSession session_;
-    std::unique_ptr<TInplaceEditor> editor_;
+    TInplaceEditor* editor_ = nullptr;
+    std::unique_ptr<TInplaceEditor> ownedEditor_;
+    std::unique_ptr<TComboInplaceEditor> editCombo_;
+    std::unique_ptr<TSpinInplaceEditor> spinEdit_;
     bool endingEdit_ = false;
     bool updatingScrollBars_ = false;
     QMetaObject::Connection focusConnection_;

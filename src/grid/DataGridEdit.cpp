@@ -2,9 +2,13 @@
 // to the hooks that the data-bound grid overrides.
 //
 // An edit opens on the current cell when EditorKindFor gives a kind other
-// than edNone and BeginCellEdit agrees; the editor is created for that kind,
-// loaded with the cell's edit text, placed over the cell, announced
-// (CellEditorOpened), and then takes the key that opened it. It ends with
+// than edNone, OnBeforeEdit allows it and BeginCellEdit agrees. The editor
+// for that kind (a new text, date or time editor, or the grid's one spin or
+// combo editor) takes the cell's look, is prepared from the column
+// (PrepareEditor), loaded with the cell's edit text and placed over the
+// cell; it is announced (CellEditorOpened) before it is loaded when it is a
+// spin or combo editor and after it is placed otherwise; then it takes the
+// key that opened it. It ends with
 // its text kept (Enter, leaving the cell, the focus going to another
 // control of the same window, the grid being hidden) or dropped (Esc); a
 // message box or popup taking the focus does not end it. The session's flag
@@ -17,6 +21,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -34,25 +39,68 @@ bool TDataGrid::ShowEditor(const QString& startText)
     if (session_.IsOpen())
         return true;
     const TGridCoord cell = selection_.Current();
-    const TEditorType kind = EditorKindFor(cell.col, cell.row);
-    if (kind == edNone || !BeginCellEdit(cell.col, cell.row))
+    TEditorType kind = EditorKindFor(cell.col, cell.row);
+    if (kind == edNone)
+        return false;
+    bool allow = true;
+    if (OnBeforeEdit)
+        OnBeforeEdit(this, cell.row, cell.col, allow);
+    if (!allow || !BeginCellEdit(cell.col, cell.row))
         return false;
     // BeginCellEdit may have moved the row (a new record in an empty table
     // stands in the first data row): take the current cell again.
     const TGridCoord at = selection_.Current();
-    editor_ = CreateInplaceEditor(kind, viewport());
+    const QString text = EditTextOf(at.col, at.row);
+    editor_ = AcquireEditor(kind, text);
     editor_->Widget()->installEventFilter(this);
     const TCellStyle style = DataCellStyle(at.col);
     editor_->SetAppearance(style.font, style.text, style.background, style.alignment);
-    const QString text = EditTextOf(at.col, at.row);
+    PrepareEditor(*editor_, kind, at.col);
     session_.Open(at, text);
+    // The spin and combo editors are adjusted before they take the text,
+    // the others once they stand in place holding it.
+    if (editor_->AdjustedBeforeLoad()) {
+        CellEditorOpened(at.col, at.row);
+        if (!editor_)
+            return false;
+    }
     editor_->Load(text, EditMaxLength(at.col, at.row));
     editor_->OnTextChanged = [this](const QString& t) { session_.SetText(t); };
     PlaceEditor();
-    CellEditorOpened(at.col, at.row);
+    if (editor_ && !editor_->AdjustedBeforeLoad())
+        CellEditorOpened(at.col, at.row);
     if (editor_ && !startText.isEmpty())
         editor_->TypeStartingText(startText);
     return session_.IsOpen();
+}
+
+TInplaceEditor* TDataGrid::AcquireEditor(TEditorType kind, const QString& text)
+{
+    if (kind == edSpinEdit)
+        return SpinEdit();
+    if (kind == edComboEdit)
+        return EditCombo();
+    ownedEditor_ = CreateInplaceEditor(kind, viewport(), text);
+    return ownedEditor_.get();
+}
+
+TComboInplaceEditor* TDataGrid::EditCombo()
+{
+    if (!editCombo_)
+        editCombo_ = std::make_unique<TComboInplaceEditor>(viewport());
+    return editCombo_.get();
+}
+
+TSpinInplaceEditor* TDataGrid::SpinEdit()
+{
+    if (!spinEdit_)
+        spinEdit_ = std::make_unique<TSpinInplaceEditor>(viewport());
+    return spinEdit_.get();
+}
+
+bool TDataGrid::InEditor(const QWidget* widget) const
+{
+    return editor_ && widget && (widget == editor_->Widget() || editor_->Widget()->isAncestorOf(widget));
 }
 
 void TDataGrid::PlaceEditor()
@@ -78,14 +126,16 @@ void TDataGrid::CloseEditor()
 {
     if (!editor_ && !session_.IsOpen())
         return;
-    const bool hadFocus = editor_ && editor_->Widget()->hasFocus();
+    const bool hadFocus = InEditor(QApplication::focusWidget());
     session_.Close();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    std::unique_ptr<TInplaceEditor> editor = std::move(editor_);
-    if (editor)
+    if (TInplaceEditor* editor = std::exchange(editor_, nullptr)) {
         editor->Widget()->removeEventFilter(this);
-    editor.reset();
+        editor->OnTextChanged = nullptr;
+        editor->Close();
+    }
+    ownedEditor_.reset();
     InvalidateGrid();
 }
 
@@ -94,6 +144,8 @@ void TDataGrid::EndEdit(bool keep)
     if (!session_.IsOpen() || endingEdit_)
         return;
     TFlagScope ending(endingEdit_);
+    if (editor_ && keep)
+        editor_->Commit();
     if (editor_)
         session_.SetText(editor_->Text());
     if (keep)
@@ -129,9 +181,9 @@ void TDataGrid::OnFocusChanged(QWidget* old, QWidget* now)
     // another program (`now` is null).
     if (!session_.IsOpen() || endingEdit_ || !editor_ || !now)
         return;
-    if (old != editor_->Widget() && old != this)
+    if (!InEditor(old) && old != this)
         return;
-    if (now == this || now == editor_->Widget() || isAncestorOf(now))
+    if (now == this || InEditor(now) || isAncestorOf(now))
         return;
     if (now->window() != window())
         return;
@@ -186,6 +238,15 @@ TEditorType TDataGrid::EditorKindFor(int col, int row)
 bool TDataGrid::BeginCellEdit(int, int) { return true; }
 
 QString TDataGrid::EditTextOf(int col, int row) const { return Cells(col, row); }
+
+void TDataGrid::PrepareEditor(TInplaceEditor& editor, TEditorType kind, int)
+{
+    if (kind == edComboEdit) {
+        auto& combo = static_cast<TComboInplaceEditor&>(editor);
+        combo.DropDownCount = controlLook_.DropDownCount;
+        combo.MaxLength = maxComboLength_;
+    }
+}
 
 int TDataGrid::EditMaxLength(int, int) const { return 0; }
 

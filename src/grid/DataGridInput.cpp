@@ -35,6 +35,10 @@ bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (editor_ && watched == editor_->Widget() && event->type() == QEvent::KeyPress) {
+        // Every editor kind hands its keys to the same path, except those
+        // it keeps (the spin editor's Up and Down, the combo's Alt+Down).
+        if (editor_->KeepsKey(*static_cast<QKeyEvent*>(event)))
+            return false;
         bool handled = true;
         Guarded([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), true); });
         return handled;

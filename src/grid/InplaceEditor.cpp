@@ -1,14 +1,44 @@
 // The in-place editors. The plain text editor is a frameless line edit; its
 // length limit is the field's size, but never less than the text it loads,
-// and none at all for fields without a size.
+// and none at all for fields without a size. Its key filter looks at every
+// key press before the line edit does: a character the kind refuses is not
+// typed, with a beep or silently (EditorKeyFilter.h); keys that type nothing
+// and characters typed with Ctrl held act as usual.
 
 #include "InplaceEditor.h"
 
-#include <QLineEdit>
+#include "DateTimeInplaceEditor.h"
+#include "EditorKeyFilter.h"
+
+#include "Beep.h"
+
+#include <QKeyEvent>
 #include <QPalette>
 
 #include <algorithm>
 #include <limits>
+
+void RefuseKey()
+{
+    Beep();
+}
+
+TEditorTextState TextStateOf(const QLineEdit& edit)
+{
+    TEditorTextState state;
+    state.text = edit.text();
+    state.selStart = edit.hasSelectedText() ? int(edit.selectionStart()) : edit.cursorPosition();
+    state.selLength = int(edit.selectedText().size());
+    state.maxLength = edit.maxLength() == std::numeric_limits<int>::max() ? 0 : edit.maxLength();
+    return state;
+}
+
+bool TInplaceEditor::KeepsKey(const QKeyEvent&) const { return false; }
+
+void TInplaceEditor::Close()
+{
+    Widget()->hide();
+}
 
 void TInplaceEditor::Place(const QRect& rect)
 {
@@ -18,10 +48,38 @@ void TInplaceEditor::Place(const QRect& rect)
     widget->setFocus(Qt::OtherFocusReason);
 }
 
-TTextInplaceEditor::TTextInplaceEditor(QWidget* parent) : edit_(new QLineEdit(parent))
+// ---------------------------------------------------------------- TEditorLineEdit
+
+TEditorLineEdit::TEditorLineEdit(QWidget* parent) : QLineEdit(parent)
 {
-    edit_->setFrame(false);
-    edit_->hide();
+    setFrame(false);
+    hide();
+}
+
+void TEditorLineEdit::SetAppearance(const QFont& font, const QColor& text, const QColor& background,
+                                    Qt::Alignment alignment)
+{
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, text);
+    colours.setColor(QPalette::Base, background);
+    setPalette(colours);
+    setAlignment(alignment | Qt::AlignVCenter);
+}
+
+void TEditorLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKey && OnKey(event))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- TTextInplaceEditor
+
+TTextInplaceEditor::TTextInplaceEditor(QWidget* parent, TEditorType kind)
+    : edit_(new TEditorLineEdit(parent)), kind_(kind)
+{
+    edit_->OnKey = [this](QKeyEvent* event) { return FilterKey(event); };
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
         if (!loading_ && OnTextChanged)
             OnTextChanged(text);
@@ -63,6 +121,13 @@ void TTextInplaceEditor::Restore(const QString& text)
 
 void TTextInplaceEditor::TypeStartingText(const QString& text)
 {
+    // The starting key meets the same filter as every later one.
+    const QChar ch = text.isEmpty() ? QChar() : text.at(0);
+    const TKeyVerdict verdict = FilterTextCharacter(kind_, ch, false, TextStateOf(*edit_));
+    if (verdict == TKeyVerdict::Beep)
+        RefuseKey();
+    if (verdict != TKeyVerdict::Take)
+        return;
     if (text == QStringLiteral("\b"))
         edit_->backspace();
     else
@@ -72,16 +137,28 @@ void TTextInplaceEditor::TypeStartingText(const QString& text)
 void TTextInplaceEditor::SetAppearance(const QFont& font, const QColor& text, const QColor& background,
                                        Qt::Alignment alignment)
 {
-    edit_->setFont(font);
-    QPalette palette = edit_->palette();
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Base, background);
-    edit_->setPalette(palette);
-    edit_->setAlignment(alignment | Qt::AlignVCenter);
+    edit_->SetAppearance(font, text, background, alignment);
 }
 
-std::unique_ptr<TInplaceEditor> CreateInplaceEditor(TEditorType kind, QWidget* parent)
+bool TTextInplaceEditor::FilterKey(QKeyEvent* event)
 {
-    (void)kind;
-    return std::make_unique<TTextInplaceEditor>(parent);
+    const std::optional<QChar> ch = TypedCharacter(*event);
+    if (!ch)
+        return false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const TKeyVerdict verdict = FilterTextCharacter(kind_, *ch, ctrl, TextStateOf(*edit_));
+    if (verdict == TKeyVerdict::Take)
+        return false;
+    if (verdict == TKeyVerdict::Beep)
+        RefuseKey();
+    return true;
+}
+
+// ---------------------------------------------------------------- choosing
+
+std::unique_ptr<TInplaceEditor> CreateInplaceEditor(TEditorType kind, QWidget* parent, const QString& text)
+{
+    if ((kind == edDateEdit || kind == edTimeEdit) && CanShowInTimeEditor(kind, text))
+        return std::make_unique<TDateTimeInplaceEditor>(parent, kind);
+    return std::make_unique<TTextInplaceEditor>(parent, kind);
 }

@@ -96,10 +96,14 @@ void TForm1::DBDataGrid1GetEditorType(TObject* /*Sender*/, int ACol, int /*ARow*
     }
 }
 
-// Fills the combo editor's country list at position 8 once the grid has a
-// combo editor; until then there is nothing to fill.
-void TForm1::DBDataGrid1GetEditorProp(TObject* /*Sender*/, int /*ACol*/, int /*ARow*/, TEditLink* /*AEditLink*/)
+void TForm1::DBDataGrid1GetEditorProp(TObject* /*Sender*/, int ACol, int /*ARow*/, TEditLink* /*AEditLink*/)
 {
+    if (ACol == 8) {
+        DBDataGrid1->EditCombo()->Items.clear();
+        DBDataGrid1->EditCombo()->Items << QStringLiteral("Germany") << QStringLiteral("France") << QStringLiteral("USA")
+                                        << QStringLiteral("Japan") << QStringLiteral("Italy")
+                                        << QStringLiteral("United Kingdom");
+    }
 }
 
 // ---------------------------------------------------------------- design
