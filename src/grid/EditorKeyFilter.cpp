@@ -75,15 +75,16 @@ std::optional<QChar> TypedCharacter(const QKeyEvent& event)
     case Qt::Key_Delete: return std::nullopt;
     default: break;
     }
+    // Ctrl with a letter types its control character, whatever text the
+    // platform sends with it.
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return QChar(char16_t(event.key() - Qt::Key_A + 1));
     const QString text = event.text();
     if (text.isEmpty())
         return std::nullopt;
     const QChar ch = text.at(0);
     if (ch.isPrint())
         return ch;
-    // Ctrl with a letter types its control character on every platform.
-    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-        return QChar(char16_t(event.key() - Qt::Key_A + 1));
     return ch.unicode() < 0x20 ? std::optional<QChar>(ch) : std::nullopt;
 }
 
