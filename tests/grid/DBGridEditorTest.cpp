@@ -544,8 +544,7 @@ void DBGridEditorTest::dateEditorEmptyAndForeignValues()
 void DBGridEditorTest::timeEditorWritesThroughTheField()
 {
     TRig rig(TableWith("ID INTEGER PRIMARY KEY, Brand TEXT, At TIME", {"1, 'Audi', '08:15:00'", "2, 'Fiat', NULL"}));
-    if (rig.f.Table().FieldByName(QStringLiteral("At"))->DataType() != ftTime)
-        QSKIP("declared TIME columns do not give ftTime yet");
+    QCOMPARE(rig.f.Table().FieldByName(QStringLiteral("At"))->DataType(), ftTime);
     rig.Open(3);
     QCOMPARE(rig.events.value(0), QStringLiteral("type 3,2,8"));
     QVERIFY(dynamic_cast<TDateTimeInplaceEditor*>(rig.Grid().InplaceEditor()));
