@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
 
 #include <limits>
 
@@ -49,6 +50,11 @@ void TComboInplaceEditor::Load(const QString& text, int)
     combo_->clear();
     combo_->addItems(Items);
     combo_->setMaxVisibleItems(DropDownCount > 0 ? DropDownCount : 8);
+    // The list is at least as wide as its longest entry, so a narrow
+    // column does not cut the entries short.
+    QAbstractItemView* list = combo_->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     combo_->lineEdit()->setMaxLength(MaxLength > 0 ? std::max(MaxLength, int(text.size()))
                                                    : std::numeric_limits<int>::max());
     combo_->setCurrentIndex(combo_->findText(text, Qt::MatchExactly));

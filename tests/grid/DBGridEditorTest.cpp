@@ -483,6 +483,17 @@ void DBGridEditorTest::dateEditorWritesIsoAndKeepsUnchangedValues()
     rig.f.Key(Qt::Key_Return);  // unchanged
     QCOMPARE(rig.File("Made", 1), std::string("2024-02-29"));
 
+    // A date stored with a zero time of day opens as its date and, left
+    // unchanged, keeps the stored text exactly.
+    rig.f.Click(2, 3);
+    fixture::Execute(rig.f.Path(), "UPDATE Cars SET Made = '2024-02-29 00:00:00' WHERE ID = 1");
+    rig.f.Table().Refresh();
+    rig.Open(7);
+    QVERIFY(dynamic_cast<TDateTimeInplaceEditor*>(rig.Grid().InplaceEditor()));
+    QCOMPARE(rig.Text(), QStringLiteral("2024-02-29"));
+    rig.f.Key(Qt::Key_Tab);
+    QCOMPARE(rig.File("Made", 1), std::string("2024-02-29 00:00:00"));
+
     rig.Open(7);
     rig.f.Type(QStringLiteral("19991231"));
     QCOMPARE(rig.Text(), QStringLiteral("1999-12-31"));
