@@ -8,7 +8,10 @@
 //   build    encode the changed values, build the row, put it in its page
 //   commit   the one page, checked on the copy before the rename: the page
 //            reads back as planned, every row on it decodes, and the changed
-//            columns read back as posted
+//            columns read back as posted; and, for files up to
+//            kFullCheckBytes, the consistency checker finds on the copy
+//            exactly what it finds on the file (its cost grows with the
+//            tables' data, so larger files get the page check alone)
 //
 // Nothing else in the file changes: not the table definition (row count
 // and AutoNumber counter stay), no index page (no indexed column changes),
@@ -18,6 +21,7 @@
 #include "JetUpdate.h"
 
 #include "Exception.h"
+#include "JetCheck.h"
 #include "JetCommit.h"
 #include "JetRow.h"
 #include "JetWrite.h"
@@ -26,6 +30,16 @@
 #include <cmath>
 
 namespace {
+
+constexpr std::uint64_t kFullCheckBytes = 64u << 20;
+
+std::vector<std::string> ProblemTexts(const std::string& path)
+{
+    std::vector<std::string> texts;
+    for (const TJetProblem& p : CheckJetFile(path))
+        texts.push_back(p.Text());
+    return texts;
+}
 
 [[noreturn]] void Damaged(const std::string& path, const EJetDamaged& e)
 {
@@ -152,6 +166,8 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             changes[c] = EncodeJetValue(column, current[c], update.version, update.codePage);
         }
         const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
+        const bool fullCheck = file.Size() <= kFullCheckBytes;
+        const std::vector<std::string> problemsBefore = fullCheck ? ProblemTexts(update.path) : std::vector<std::string>();
         image.page = update.place.bodyPage;
         image.bytes = body;
         if (!ReplaceJetRow(image.bytes, layout, update.place.bodySlot, newRow))
@@ -188,6 +204,13 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             } catch (const EJetDamaged& e) {
                 throw EDatabaseError(FormatMessage("The changed page of '%s' does not read back: %s. The file is "
                                                    "unchanged.", {update.path, e.what()}));
+            }
+            if (fullCheck) {
+                const std::vector<std::string> problems = ProblemTexts(copyPath);
+                for (const std::string& p : problems)
+                    if (std::find(problemsBefore.begin(), problemsBefore.end(), p) == problemsBefore.end())
+                        throw EDatabaseError(FormatMessage("The changed copy of '%s' fails the consistency check (%s). "
+                                                           "The file is unchanged.", {update.path, p}));
             }
         };
         TFileIdentity identity;
