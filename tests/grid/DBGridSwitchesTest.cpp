@@ -12,6 +12,7 @@
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -39,6 +40,8 @@ class DBGridSwitchesTest : public QObject
 private slots:
     void enterMovesOn_data();
     void enterMovesOn();
+    void enterInSpinAndComboEditors_data();
+    void enterInSpinAndComboEditors();
     void enterPassesOverAutoIncrementAndReadOnlyFields();
     void typingThroughTheLastRowIntoNewRecords();
     void tabPastTheEndAppends_data();
@@ -113,6 +116,51 @@ void DBGridSwitchesTest::enterMovesOn()
     QCOMPARE(Types(f), types);
     QCOMPARE(f.Count(), std::string("3"));
     QVERIFY(messages.Texts().isEmpty());
+}
+
+void DBGridSwitchesTest::enterInSpinAndComboEditors_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("spin editor") << int(edSpinEdit);
+    QTest::newRow("combo editor") << int(edComboEdit);
+}
+
+void DBGridSwitchesTest::enterInSpinAndComboEditors()
+{
+    // The Price column gets the kind; keys go where the user's go: to the
+    // focused widget inside the editor.
+    QFETCH(int, kind);
+    TGridFixture f(ThreeCars());
+    f.Grid().OnGetEditorType = [&](TObject*, int col, int, TEditorType& editor) {
+        if (col == kPrice)
+            editor = TEditorType(kind);
+    };
+    f.Grid().Navigation().AdvanceOnEnter = true;
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    const auto editorIs = [&] {
+        TInplaceEditor* open = f.Grid().InplaceEditor();
+        return open && (kind == edSpinEdit ? open == f.Grid().SpinEdit() : open == f.Grid().EditCombo()) &&
+               open->Widget()->isAncestorOf(QApplication::focusWidget());
+    };
+    f.Click(kPrice, 3);
+    f.Type("7");
+    QVERIFY(editorIs());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Grid().Col(), kType);
+    QCOMPARE(f.Grid().Row(), 3);
+    QCOMPARE(f.Price(2), std::string("7"));
+    f.Key(Qt::Key_Return);  // on to the next record's Price, its editor open
+    QCOMPARE(f.Grid().Col(), kPrice);
+    QCOMPARE(f.Grid().Row(), 4);
+    QVERIFY(editorIs());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Grid().Col(), kType);
+    QCOMPARE(f.Grid().Row(), 3);
+    QCOMPARE(f.Table().State(), dsBrowse);
+    QCOMPARE(f.Count(), std::string("3"));
 }
 
 void DBGridSwitchesTest::enterPassesOverAutoIncrementAndReadOnlyFields()
