@@ -166,7 +166,7 @@ TEST_F(JetWriteTest, EachKindOfValueIsWrittenAndReadsBackEverywhere)
          TValue::Text("d"), "d"},
         {"Jet 4 inline memo", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_NAME", "Project1", "PROJ_PROP_COMPANY",
          TValue::Text("Cars and more"), "Cars and more"},
-        {"Jet 4 memo from NULL", "fixedNumericTestV2003.mdb", "test", "col2", "1", "col1", TValue(), ""},
+        {"Jet 4 memo to NULL", "fixedNumericTestV2003.mdb", "test", "col2", "1", "col1", TValue(), ""},
     };
     for (const TWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +193,19 @@ TEST_F(JetWriteTest, EachKindOfValueIsWrittenAndReadsBackEverywhere)
         ASSERT_EQ(changed.size(), 1u);
         if (c.page != 0)
             EXPECT_EQ(changed.front(), c.page);
+        {
+            // The changed page is a data page of the written table.
+            TJetFile file(path_);
+            file.SetLayout(JetLayout(pageSize == 2048 ? TJetVersion::Jet3 : TJetVersion::Jet4));
+            TJetLibmdb libmdb(path_);
+            std::uint32_t tdef = 0;
+            for (const TJetCatalogTable& t : ReadJetCatalog(file, libmdb))
+                if (t.name == c.table)
+                    tdef = t.page;
+            std::vector<std::uint8_t> page;
+            file.ReadPage(changed.front(), page);
+            EXPECT_TRUE(IsJetDataPageOf(page, tdef)) << "page " << changed.front();
+        }
 
         // Read again by a fresh engine: the new value, everything else as before.
         TRowStore again;
@@ -245,8 +258,9 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         {"byte out of range", "testV2003.mdb", "Table1", "C", TValue::Integer(300), "outside 0 to 255"},
         {"text longer than the column", "charsetGBK.mdb", "table1", "field1", TValue::Text("01234567890"),
          "longer than the column's 10 characters"},
-        {"Jet 3 text the code page cannot hold", "testV1997.mdb", "Table1", "G", TValue::Text("not a date"),
-         "it is not a date"},
+        {"not a date", "testV1997.mdb", "Table1", "G", TValue::Text("not a date"), "it is not a date"},
+        {"Jet 3 text the code page cannot hold", "compIndexTestV1997.mdb", "Table1", "DC_AGENTE",
+         TValue::Text("\xE6\xBC\xA2"), "code page cannot hold"},
         {"row that no longer fits its full page", "compIndexTestV2003.mdb", "Table1", "DC_AGENTE",
          TValue::Text("a text far too long for the few bytes free"), "no longer fits its page"},
         {"insert", "testV2003.mdb", "Table1", "", TValue(), "cannot be added"},
