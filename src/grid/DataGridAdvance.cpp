@@ -16,6 +16,7 @@
 
 #include "CellAdvance.h"
 
+#include <algorithm>
 #include <vector>
 
 void TDataGrid::AdvanceByEnter(bool forward)
