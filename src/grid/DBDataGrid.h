@@ -29,6 +29,7 @@
 
 #include "ColumnItem.h"
 #include "DataGrid.h"
+#include "FooterValue.h"
 #include "RowMap.h"
 
 #include "DataSource.h"
@@ -205,6 +206,8 @@ private:
     int headerRow_ = 0;
     // Paste: the record of its first line.
     int pasteFirstRecord_ = -1;
+    // Footer: what long doubles read as, kept between passes.
+    mutable TRoundedNumberMemo footerMemo_;
     // Footer triggers.
     bool footerSuspended_ = false;
     bool footerEnableBeforeEdit_ = true;

@@ -36,7 +36,8 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
         TDataGrid::AddFooterColumn(col, calc);
         return;
     }
-    const TFooterCellReader reader(*item, FieldOfColumn(col), showBooleanFields_, showMemoFields_);
+    const TFooterCellReader reader(*item, FieldOfColumn(col), showBooleanFields_, showMemoFields_, QLocale(),
+                                   &footerMemo_);
     const int first = rows_.FirstDataRow();
     const int last = rows_.LastDataRow();
     for (int row = first; row <= last; ++row)

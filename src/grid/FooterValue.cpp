@@ -1,8 +1,8 @@
 // Numbers of data cells from stored values. Why the short cases are exact:
 //
 // A double v whose decimal form S has at most 15 significant digits (here:
-// v * 10^k is a whole number r below 10^15 for some k from 0 to 8, and
-// r / 10^k gives v back) is the double nearest to S, since the division
+// v * 10^k rounds to a whole number r below 10^15, k the most decimals up
+// to 8 that allow it, and r / 10^k gives v back) is the double nearest to S, since the division
 // rounds correctly. The display text shows v to 15 significant digits, D,
 // the 15-digit decimal nearest to v. Both S and D lie within half a unit in
 // the last place of v, and two 15-digit decimals are always further apart
@@ -17,6 +17,7 @@
 #include "Field.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,10 +52,53 @@ constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 } // namespace
 
+double TRoundedNumberMemo::Remember(double v, bool currency)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    // Currency and general numbers of the same value are different keys.
+    // Currency and general numbers of the same value are different keys;
+    // 0 marks an empty slot (no finite double gives ~0 or the tag).
+    const std::uint64_t key = (bits ^ (currency ? 0x9E3779B97F4A7C15ull : 0)) + 1;
+    if (slots_.empty() || (used_ + 1) * 2 > slots_.size())
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::size_t((key * 0xFF51AFD7ED558CCDull) >> 20) & mask;
+    while (slots_[i].key != 0) {
+        if (slots_[i].key == key)
+            return slots_[i].number;
+        i = (i + 1) & mask;
+    }
+    const double number = currency ? RoundTrip(v, 'f', 4) : RoundTrip(v, 'g', 15);
+    slots_[i] = {key, number};
+    ++used_;
+    return number;
+}
+
+void TRoundedNumberMemo::Grow()
+{
+    if (used_ >= kMaxEntries) {
+        slots_.assign(slots_.size(), TSlot{});
+        used_ = 0;
+        return;
+    }
+    std::vector<TSlot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, TSlot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.key == 0)
+            continue;
+        std::size_t i = std::size_t((slot.key * 0xFF51AFD7ED558CCDull) >> 20) & mask;
+        while (slots_[i].key != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
 TFooterCellReader::TFooterCellReader(const TDBGridColumnItem& item, const TField* field, bool showBooleanFields,
-                                     bool showMemoFields, const QLocale& locale)
+                                     bool showMemoFields, const QLocale& locale, TRoundedNumberMemo* memo)
     : item_(item), field_(field), showBooleanFields_(showBooleanFields), showMemoFields_(showMemoFields),
-      separators_(TNumberSeparators::Of(locale))
+      separators_(TNumberSeparators::Of(locale)), memo_(memo)
 {
     plainLocale_ = PlainLocale(locale, separators_);
     if (IsCheckBoxColumn(item, field, showBooleanFields) || !field) {
@@ -102,7 +146,7 @@ TFooterNumber TFooterCellReader::FromValue(const TValue& value) const
         if (type == ftCurrency) {
             if (std::abs(v) < 8589934592.0 && std::nearbyint(v * 1e4) / 1e4 == v)
                 return TFooterNumber::Of(v);
-            return TFooterNumber::Of(RoundTrip(v, 'f', 4));
+            return TFooterNumber::Of(memo_ ? memo_->Fixed4(v) : RoundTrip(v, 'f', 4));
         }
         return FromFloat(v);
     }
@@ -114,12 +158,15 @@ TFooterNumber TFooterCellReader::FromValue(const TValue& value) const
 
 TFooterNumber TFooterCellReader::FromFloat(double v) const
 {
-    for (const double scale : kPowersOfTen) {
-        const double r = std::nearbyint(v * scale);
-        if (std::abs(r) >= 1e15)
-            break;
-        if (r / scale == v)
-            return TFooterNumber::Of(v);
-    }
-    return TFooterNumber::Of(RoundTrip(v, 'g', 15));
+    // The most decimals k (up to 8) that keep v * 10^k below 10^15; a
+    // decimal form with fewer decimals passes this test too, since its
+    // digits then end in zeros.
+    int k = 8;
+    while (k > 0 && std::abs(v) * kPowersOfTen[k] >= 1e15)
+        --k;
+    const double scale = kPowersOfTen[k];
+    const double r = std::nearbyint(v * scale);
+    if (std::abs(r) < 1e15 && r / scale == v)
+        return TFooterNumber::Of(v);
+    return TFooterNumber::Of(memo_ ? memo_->General15(v) : RoundTrip(v, 'g', 15));
 }

@@ -14,7 +14,8 @@
 //   itself: the double;
 // - any other double shows its 15 significant digits (four decimals for
 //   currency): they are produced by the display text's own routine, without
-//   the locale's separators, and read back;
+//   the locale's separators, and read back; a TRoundedNumberMemo keeps
+//   these numbers by value from one pass to the next;
 // - texts, dates, booleans, large objects, check-box columns and locales
 //   whose digits or minus sign are not ASCII take the text path.
 
@@ -24,14 +25,44 @@
 
 #include <QLocale>
 
+#include <cstdint>
+#include <vector>
+
+// What doubles without a short decimal form read as, kept by value: the
+// number depends on the value alone (and on whether it is shown as
+// currency), never on the record or the locale's separators, so nothing
+// ever needs to be invalidated. An open-addressing table of bit patterns;
+// it forgets everything when it passes kMaxEntries values.
+class TRoundedNumberMemo
+{
+public:
+    static constexpr std::size_t kMaxEntries = 1u << 22;
+    // The value of `v` shown with 15 significant digits, read back.
+    double General15(double v) { return Remember(v, false); }
+    // The value of `v` shown with four decimals, read back.
+    double Fixed4(double v) { return Remember(v, true); }
+    std::size_t Size() const { return used_; }
+
+private:
+    struct TSlot {
+        std::uint64_t key = 0;  // the value's bits (tagged), plus one; 0: empty
+        double number = 0;
+    };
+    double Remember(double v, bool currency);
+    void Grow();
+    std::vector<TSlot> slots_;
+    std::size_t used_ = 0;
+};
+
 class TFooterCellReader
 {
 public:
     // A reader for the cells of the column defined by `item` and bound to
     // `field` (null: the table lacks it), with the grid's settings; numbers
     // in `locale`. The field must outlive the reader.
+    // `memo` (optional) keeps rounded numbers between passes.
     TFooterCellReader(const TDBGridColumnItem& item, const TField* field, bool showBooleanFields,
-                      bool showMemoFields, const QLocale& locale = QLocale());
+                      bool showMemoFields, const QLocale& locale = QLocale(), TRoundedNumberMemo* memo = nullptr);
 
     // What the cell in the row of record `recordIndex` reads as (-1: a row
     // without a record, which shows no text). REQUIRES: recordIndex <
@@ -53,6 +84,7 @@ private:
     bool showBooleanFields_;
     bool showMemoFields_;
     TNumberSeparators separators_;
+    TRoundedNumberMemo* memo_;
     bool plainLocale_ = false;
     bool constant_ = false;
     TFooterNumber constantNumber_;

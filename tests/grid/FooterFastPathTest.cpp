@@ -99,6 +99,9 @@ TEST_P(FooterFastPath, GivesTheNumbersOfTheDisplayTexts)
             TDBGridColumnItem item;
             item.SetFieldName(field->FieldName());
             const TFooterCellReader reader(item, field, showBooleans, false);
+            // The same with the memo of rounded numbers, asked twice.
+            TRoundedNumberMemo memo;
+            const TFooterCellReader remembering(item, field, showBooleans, false, QLocale(), &memo);
             TColumnCalculation fastSum(acSUM), textSum(acSUM);
             for (int r = -1; r < table_.RecordCount(); ++r) {
                 const TFooterNumber fast = reader.Read(r);
@@ -107,6 +110,8 @@ TEST_P(FooterFastPath, GivesTheNumbersOfTheDisplayTexts)
                                           << (r >= 0 ? field->DisplayTextAt(r).toStdString() : "") << " fast "
                                           << fast.kind << "/" << fast.value << " text " << text.kind << "/"
                                           << text.value;
+                ASSERT_TRUE(remembering.Read(r) == text) << "memo, first time, record " << r;
+                ASSERT_TRUE(remembering.Read(r) == text) << "memo, second time, record " << r;
                 fastSum.Add(fast);
                 textSum.Add(text);
                 if (r >= 0 && fast.kind == TFooterNumber::Number) {
