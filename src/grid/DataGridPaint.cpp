@@ -14,6 +14,8 @@
 
 #include "DataGrid.h"
 
+#include "CellTextPaint.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -142,8 +144,7 @@ void TDataGrid::PaintCell(QPainter& painter, const TGridLayout& layout, int col,
     } else if (!content.text.isEmpty()) {
         painter.setFont(current && !fixed && activeCellShow_ ? MakeFont(activeCellFont_) : style.font);
         painter.setPen(selected ? ColorToQColor(selectionTextColor_) : style.text);
-        painter.drawText(inner, int(style.alignment | VerticalFlag(vAlignment_)) | Qt::TextSingleLine,
-                         content.text);
+        DrawCellText(painter, inner, style.alignment | VerticalFlag(vAlignment_), content.text);
     }
     if (fixed)
         PaintFixedCellExtras(painter, col, row, rect);

@@ -7,6 +7,8 @@
 
 #include "FooterStrip.h"
 
+#include "CellTextPaint.h"
+
 #include "DataGrid.h"
 
 #include <QPainter>
@@ -56,7 +58,7 @@ void TDataGrid::PaintFooterStrip(QPainter& painter, const TGridLayout& layout)
             const Qt::Alignment vertical = vAlignment_ == vtaCenter   ? Qt::AlignVCenter
                                            : vAlignment_ == vtaBottom ? Qt::AlignBottom
                                                                       : Qt::AlignTop;
-            painter.drawText(cell.rect.adjusted(2, 2, -3, -1), int(alignment | vertical) | Qt::TextSingleLine, text);
+            DrawCellText(painter, cell.rect.adjusted(2, 2, -3, -1), alignment | vertical, text);
         }
         PaintGridLines(painter, cell.rect, true);
     }

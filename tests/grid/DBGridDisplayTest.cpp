@@ -4,10 +4,13 @@
 
 #include "GridFixture.h"
 
+#include "CellTextPaint.h"
 #include "Exception.h"
 #include "SqliteFixture.h"
 #include "Unit1Design.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 
@@ -63,6 +66,8 @@ private slots:
     void bindingBeforeTheDesignKeepsTheColumns();
     void failedOpen_data();
     void failedOpen();
+    void textTooWideIsElidedOnTheSideItLeaves_data();
+    void textTooWideIsElidedOnTheSideItLeaves();
 };
 
 // ---------------------------------------------------------------- column set-up
@@ -478,6 +483,55 @@ void DBGridDisplayTest::failedOpen()
     QCOMPARE(f.Shown(3, 2), QString());
     QCOMPARE(grid.IndicatorAt(2), TIndicatorShape::None);
     QVERIFY(!grid.ShowEditor());
+}
+
+// A clipped right-aligned number would show only its last digits, a
+// plausible but wrong value: too-wide text is elided with a visible ellipsis.
+void DBGridDisplayTest::textTooWideIsElidedOnTheSideItLeaves_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<QString>("keeps");  // "all", "right end", "left end", "both ends"
+
+    const QString sum = QStringLiteral("4501500.00");
+    QTest::newRow("fits, right") << sum << int(Qt::AlignRight) << false << "all";
+    QTest::newRow("too wide, right") << sum << int(Qt::AlignRight) << true << "right end";
+    QTest::newRow("too wide, left") << sum << int(Qt::AlignLeft) << true << "left end";
+    QTest::newRow("too wide, centred") << sum << int(Qt::AlignHCenter) << true << "both ends";
+    QTest::newRow("fits, left") << QStringLiteral("Germany") << int(Qt::AlignLeft) << false << "all";
+}
+
+void DBGridDisplayTest::textTooWideIsElidedOnTheSideItLeaves()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(bool, narrow);
+    QFETCH(QString, keeps);
+
+    const QFontMetrics metrics(QApplication::font());
+    const int full = metrics.horizontalAdvance(text);
+    const int width = narrow ? full * 2 / 3 : full + 1;
+    const QString shown = FittedCellText(metrics, width, Qt::Alignment(alignment), text);
+    const QChar ellipsis(0x2026);
+    if (keeps == QLatin1String("all")) {
+        QCOMPARE(shown, text);
+        return;
+    }
+    QVERIFY2(shown.contains(ellipsis), qPrintable(shown));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width);
+    const QString rest = QString(shown).remove(ellipsis);
+    QVERIFY(!rest.isEmpty());
+    if (keeps == QLatin1String("right end")) {
+        QVERIFY(shown.startsWith(ellipsis));
+        QVERIFY(text.endsWith(rest));
+    } else if (keeps == QLatin1String("left end")) {
+        QVERIFY(shown.endsWith(ellipsis));
+        QVERIFY(text.startsWith(rest));
+    } else {
+        QVERIFY(!shown.startsWith(ellipsis) && !shown.endsWith(ellipsis));
+        QVERIFY(text.startsWith(shown.left(1)) && text.endsWith(shown.right(1)));
+    }
 }
 
 QTEST_MAIN(DBGridDisplayTest)
