@@ -44,10 +44,13 @@ void TJetChecker::Claim(std::uint32_t page, const std::string& owner, bool share
         return;
     }
     const auto [it, added] = owners_.emplace(page, owner);
-    if (shared)
-        sharedPages_.insert(page);
-    if (added || it->second == owner || (shared && sharedPages_.count(page) && it->second.find("map") != std::string::npos))
+    if (added) {
+        if (shared)
+            sharedPages_.insert(page);
         return;
+    }
+    if (it->second == owner || (shared && sharedPages_.count(page)))
+        return; // the same owner again, or map rows of several owners on one page
     Report(page, 0, "is used by both " + it->second + " and " + owner);
 }
 
