@@ -103,6 +103,8 @@ bool TComboInplaceEditor::KeepsKey(const QKeyEvent& event) const
     // Alt+Down, Alt+Up and F4 open or close the list: the combo's keys.
     if (event.key() == Qt::Key_F4)
         return true;
+    if (KeepsUpDown && !(event.modifiers() & Qt::AltModifier))
+        return event.key() == Qt::Key_Down || event.key() == Qt::Key_Up;
     return (event.modifiers() & Qt::AltModifier) && (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up);
 }
 

@@ -29,6 +29,10 @@ public:
     int DropDownCount = 8;
     // The most characters the user may type; 0: no limit.
     int MaxLength = 0;
+    // False: Up and Down with the list closed go to the grid (the grid's
+    // Navigation().ComboGetUpDown); true: they pick the previous or next
+    // entry in the combo itself.
+    bool KeepsUpDown = false;
 
     QWidget* Widget() const override;
     // Fills the list from Items and shows `text`, in the list or not; the

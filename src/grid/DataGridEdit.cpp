@@ -245,6 +245,7 @@ void TDataGrid::PrepareEditor(TInplaceEditor& editor, TEditorType kind, int)
         auto& combo = static_cast<TComboInplaceEditor&>(editor);
         combo.DropDownCount = controlLook_.DropDownCount;
         combo.MaxLength = maxComboLength_;
+        combo.KeepsUpDown = !navigation_.ComboGetUpDown;
     }
 }
 

@@ -426,6 +426,16 @@ void DBGridEditorTest::comboListAndKeys()
     QCOMPARE(rig.Grid().Row(), 2);
     QCOMPARE(rig.File("Brand", 2), std::string("G"));
     QCOMPARE(combo->count(), 2);  // typed texts never join the list
+
+    // Without ComboGetUpDown the combo keeps Up and Down: they pick entries.
+    rig.Grid().Navigation().ComboGetUpDown = false;
+    rig.Open(2, 1);  // "G", not in the list
+    rig.f.Key(Qt::Key_Down);
+    QVERIFY(rig.Grid().EditorMode());
+    QCOMPARE(rig.Grid().Row(), 3);
+    QCOMPARE(rig.Text(), QStringLiteral("Germany"));
+    rig.f.Key(Qt::Key_Down);
+    QCOMPARE(rig.Text(), QStringLiteral("France"));
 }
 
 void DBGridEditorTest::comboEscWritesNothing()
