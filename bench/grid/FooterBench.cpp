@@ -181,7 +181,7 @@ int main(int argc, char** argv)
 
     // 5. FormCreate with and without the footer, alternately.
     std::vector<double> withFooter, withoutFooter;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         for (const bool footer : {false, true}) {
             timer.start();
             auto form = CreateForm(dir.path(), footer);

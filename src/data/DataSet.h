@@ -151,6 +151,11 @@ public:
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
     // --- used by fields and data sources ---
+    // The stored records while the dataset browses, when record i is row i
+    // of the store and column f holds field f; null in any other state.
+    // For controls that read many values at once; valid until the next
+    // change of the dataset.
+    const TRowStore* BrowseRecords() const { return state_ == dsBrowse ? &records_ : nullptr; }
     TValue CurrentValue(int fieldNo) const;
     TValue ValueAt(int recordIndex, int fieldNo) const;
     // REQUIRES: state is edit or insert (EDatabaseError otherwise).

@@ -38,6 +38,15 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
     }
     const TFooterCellReader reader(*item, FieldOfColumn(col), showBooleanFields_, showMemoFields_, QLocale(),
                                    &footerMemo_);
+    const TDataSet* dataSet = ActiveDataSet();
+    const TRowStore* store = dataSet->BrowseRecords();
+    if (store && FieldOfColumn(col) && dataSet->RecordCount() == rows_.DataRowCount()) {
+        // Browsing: every data row is a stored record, read in place.
+        const std::size_t records = store->RowCount();
+        for (std::size_t r = 0; r < records; ++r)
+            calc.Add(reader.ReadStored(*store, r));
+        return;
+    }
     const int first = rows_.FirstDataRow();
     const int last = rows_.LastDataRow();
     for (int row = first; row <= last; ++row)

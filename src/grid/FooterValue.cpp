@@ -129,31 +129,60 @@ TFooterNumber TFooterCellReader::Read(int recordIndex) const
     return FromValue(field_->ValueAt(recordIndex));
 }
 
+TFooterNumber TFooterCellReader::ReadStored(const TRowStore& store, std::size_t row) const
+{
+    if (constant_)
+        return constantNumber_;
+    if (!plainLocale_)
+        return ReadByText(int(row));
+    const std::size_t column = std::size_t(field_->FieldNo());
+    switch (store.Kind(row, column)) {
+    case TValueKind::Null:
+        return TFooterNumber::EmptyText();
+    case TValueKind::Integer:
+        if (field_->DataType() != ftBoolean)
+            return TFooterNumber::Of(double(store.Integer(row, column)));
+        break;
+    case TValueKind::Float:
+        if (const std::optional<TFooterNumber> number = FromDouble(store.Float(row, column)))
+            return *number;
+        break;
+    default:
+        break;
+    }
+    return FromValue(store.Get(row, column));
+}
+
 TFooterNumber TFooterCellReader::FromValue(const TValue& value) const
 {
-    const TFieldType type = field_->DataType();
     switch (value.Kind()) {
     case TValueKind::Null:
         return TFooterNumber::EmptyText();
     case TValueKind::Integer:
-        if (type == ftBoolean)
+        if (field_->DataType() == ftBoolean)
             break;
         return TFooterNumber::Of(double(value.AsInteger()));
-    case TValueKind::Float: {
-        const double v = value.AsFloat();
-        if (!std::isfinite(v) || type == ftBoolean)
-            break;
-        if (type == ftCurrency) {
-            if (std::abs(v) < 8589934592.0 && std::nearbyint(v * 1e4) / 1e4 == v)
-                return TFooterNumber::Of(v);
-            return TFooterNumber::Of(memo_ ? memo_->Fixed4(v) : RoundTrip(v, 'f', 4));
-        }
-        return FromFloat(v);
-    }
+    case TValueKind::Float:
+        if (const std::optional<TFooterNumber> number = FromDouble(value.AsFloat()))
+            return *number;
+        break;
     default:
         break;
     }
     return ReadFooterNumber(field_->DisplayTextOf(value), separators_);
+}
+
+std::optional<TFooterNumber> TFooterCellReader::FromDouble(double v) const
+{
+    const TFieldType type = field_->DataType();
+    if (!std::isfinite(v) || type == ftBoolean)
+        return std::nullopt;
+    if (type == ftCurrency) {
+        if (std::abs(v) < 8589934592.0 && std::nearbyint(v * 1e4) / 1e4 == v)
+            return TFooterNumber::Of(v);
+        return TFooterNumber::Of(memo_ ? memo_->Fixed4(v) : RoundTrip(v, 'f', 4));
+    }
+    return FromFloat(v);
 }
 
 TFooterNumber TFooterCellReader::FromFloat(double v) const

@@ -22,10 +22,12 @@
 #include "CellDisplay.h"
 #include "ColumnItem.h"
 #include "FooterNumber.h"
+#include "RowStore.h"
 
 #include <QLocale>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // What doubles without a short decimal form read as, kept by value: the
@@ -68,6 +70,9 @@ public:
     // without a record, which shows no text). REQUIRES: recordIndex <
     // RecordCount().
     TFooterNumber Read(int recordIndex) const;
+    // The same for the record in row `row` of `store`, the records of the
+    // field's dataset while it browses (TDataSet::BrowseRecords).
+    TFooterNumber ReadStored(const TRowStore& store, std::size_t row) const;
     // The same through the text path: the cell's display text read back.
     TFooterNumber ReadByText(int recordIndex) const;
     // True when every cell of the column shows the same text (no field, a
@@ -77,6 +82,8 @@ public:
 
 private:
     TFooterNumber FromValue(const TValue& value) const;
+    // Null for a double that only its text can give (not finite, boolean).
+    std::optional<TFooterNumber> FromDouble(double value) const;
     TFooterNumber FromFloat(double value) const;
 
     const TDBGridColumnItem& item_;

@@ -111,6 +111,9 @@ TEST_P(FooterFastPath, GivesTheNumbersOfTheDisplayTexts)
                                           << fast.kind << "/" << fast.value << " text " << text.kind << "/"
                                           << text.value;
                 ASSERT_TRUE(remembering.Read(r) == text) << "memo, first time, record " << r;
+                if (r >= 0)
+                    ASSERT_TRUE(reader.ReadStored(*table_.BrowseRecords(), std::size_t(r)) == text)
+                        << "stored, record " << r;
                 ASSERT_TRUE(remembering.Read(r) == text) << "memo, second time, record " << r;
                 fastSum.Add(fast);
                 textSum.Add(text);
