@@ -88,7 +88,13 @@ void TADOTable::InternalOpen()
         field.SetReadOnly(column.readOnly || column.autoIncrement);
         field.SetRequired(column.required);
     }
-    engine->ReadAll(Records());
+    if (firstReadRows_ == 0) {
+        engine->ReadAll(Records());
+    } else {
+        engine->BeginRead(Records());
+        if (!engine->ReadSlice(Records(), firstReadRows_))
+            SetLoading();
+    }
     engine_ = std::move(engine);
     openedPath_ = file;
 }
@@ -123,4 +129,15 @@ bool TADOTable::InternalReadRecord(std::int64_t key, std::vector<TValue>& values
 void TADOTable::InternalRefresh(TRowStore& rows)
 {
     engine_->ReadAll(rows);
+}
+
+bool TADOTable::InternalLoadSlice(TRowStore& rows, std::size_t maxRows)
+{
+    return !engine_ || engine_->ReadSlice(rows, maxRows);
+}
+
+void TADOTable::InternalEndLoad()
+{
+    if (engine_)
+        engine_->EndRead();
 }

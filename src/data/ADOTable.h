@@ -1,6 +1,7 @@
 #pragma once
 // TADOTable: a table of a database file opened as a client-side static copy.
-// Opening reads every record into memory; each post, insert and delete is
+// Opening reads every record into memory (or the first ones, the rest
+// later: SetFirstReadRows); each post, insert and delete is
 // sent to the file at once through the storage engine that recognised it
 // (SQLite or Access/Jet), with optimistic locking.
 
@@ -41,6 +42,14 @@ public:
     // itself cannot be changed (a view, a table without any key).
     std::string CannotModifyMessage() const override;
 
+    // How many records opening reads before the table is active: 0 (the
+    // default) reads every record; otherwise the rest is read later, in
+    // slices (TDataSet::LoadSlice, LoadAll), from the same read: in a
+    // write-ahead-log SQLite file one snapshot, elsewhere short reads in the
+    // file's order (see the storage engines).
+    std::size_t FirstReadRows() const { return firstReadRows_; }
+    void SetFirstReadRows(std::size_t rows) { firstReadRows_ = rows; }
+
     // The file the connection string names, resolved against the current
     // directory.
     QString DatabasePath() const;
@@ -58,6 +67,8 @@ protected:
     void InternalDelete(std::int64_t key, const std::vector<TValue>& original) override;
     void InternalRefresh(TRowStore& rows) override;
     bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) override;
+    bool InternalLoadSlice(TRowStore& rows, std::size_t maxRows) override;
+    void InternalEndLoad() override;
 
 private:
     QString connectionString_;
@@ -65,4 +76,5 @@ private:
     TCursorType cursorType_ = ctStatic;
     std::unique_ptr<TStorageEngine> engine_;
     QString openedPath_;
+    std::size_t firstReadRows_ = 0;
 };

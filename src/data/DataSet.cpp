@@ -30,6 +30,7 @@ void TDataSet::SetActive(bool active)
         try {
             InternalOpen();
         } catch (...) {
+            EndLoad();
             fields_.clear();
             records_.Reset(0);
             recordIds_.clear();
@@ -47,6 +48,8 @@ void TDataSet::SetActive(bool active)
     state_ = dsInactive;
     current_ = -1;
     insertAt_ = -1;
+    EndLoad();
+    loadIncomplete_ = false;
     InternalClose();
     fields_.clear();
     records_.Reset(0);
@@ -89,7 +92,85 @@ TField* TDataSet::FieldByName(const QString& name) const
 
 int TDataSet::RecordCount() const
 {
+    // Reading the rest changes no record as the caller sees them: the count
+    // is what it would have been after a full read.
+    if (loading_)
+        const_cast<TDataSet*>(this)->LoadAll();
+    return LoadedRecordCount();
+}
+
+int TDataSet::LoadedRecordCount() const
+{
     return int(records_.RowCount()) + (state_ == dsInsert ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TDataSet::InternalLoadSlice(TRowStore&, std::size_t) { return true; }
+
+bool TDataSet::ReadSlice(std::size_t maxRows)
+{
+    if (!loading_)
+        return true;
+    const std::size_t before = records_.RowCount();
+    bool done = false;
+    try {
+        done = InternalLoadSlice(records_, maxRows);
+    } catch (...) {
+        loading_ = false;
+        loadIncomplete_ = true;
+        for (std::size_t row = before; row < records_.RowCount(); ++row)
+            recordIds_.push_back(nextRecordId_++);
+        throw;
+    }
+    for (std::size_t row = before; row < records_.RowCount(); ++row)
+        recordIds_.push_back(nextRecordId_++);
+    if (done)
+        loading_ = false;
+    return done;
+}
+
+void TDataSet::EndLoad()
+{
+    if (!loading_)
+        return;
+    loading_ = false;
+    InternalEndLoad();
+}
+
+bool TDataSet::LoadSlice(std::size_t maxRows)
+{
+    if (!loading_)
+        return true;
+    bool done;
+    try {
+        done = ReadSlice(maxRows);
+    } catch (...) {
+        Notify(Event::RecordsLoaded);
+        throw;
+    }
+    Notify(Event::RecordsLoaded);
+    return done;
+}
+
+void TDataSet::LoadAll()
+{
+    if (!loading_)
+        return;
+    if (OnLoadWait)
+        OnLoadWait(true);
+    try {
+        while (!ReadSlice(std::size_t(1) << 16)) {
+        }
+    } catch (...) {
+        if (OnLoadWait)
+            OnLoadWait(false);
+        Notify(Event::RecordsLoaded);
+        throw;
+    }
+    if (OnLoadWait)
+        OnLoadWait(false);
+    Notify(Event::RecordsLoaded);
 }
 
 int TDataSet::StoreIndex(int recordIndex) const
@@ -127,7 +208,7 @@ TValue TDataSet::ValueAt(int recordIndex, int fieldNo) const
 
 // ---------------------------------------------------------------- moving
 
-void TDataSet::First() { MoveBy(-RecordCount()); }
+void TDataSet::First() { MoveBy(-LoadedRecordCount()); }
 
 void TDataSet::Last() { MoveBy(RecordCount()); }
 
@@ -137,7 +218,10 @@ int TDataSet::MoveBy(int distance)
     CheckBrowseMode();
     if (current_ < 0 || distance == 0)
         return 0;
-    const int target = std::clamp(current_ + distance, 0, RecordCount() - 1);
+    const long long wanted = (long long)current_ + distance;
+    if (loading_ && wanted >= LoadedRecordCount())
+        LoadAll();
+    const int target = int(std::clamp<long long>(wanted, 0, LoadedRecordCount() - 1));
     const int moved = target - current_;
     MoveTo(target);
     return moved;
@@ -177,7 +261,11 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
 {
     CheckActive();
     CheckBrowseMode();
-    const int row = bookmark.IsValid() ? FindRecordId(bookmark.id) : -1;
+    int row = bookmark.IsValid() ? FindRecordId(bookmark.id) : -1;
+    if (row < 0 && loading_) {
+        LoadAll();
+        row = bookmark.IsValid() ? FindRecordId(bookmark.id) : -1;
+    }
     if (row < 0)
         throw EDatabaseError("Record not found");
     MoveTo(IndexOfStoreRow(row));
@@ -236,6 +324,7 @@ void TDataSet::Append()
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
+    LoadAll();
     BeginPending(dsInsert, int(records_.RowCount()));
 }
 
@@ -317,7 +406,7 @@ void TDataSet::Cancel()
     state_ = dsBrowse;
     if (wasInsert) {
         const int row = returnTo.IsValid() ? FindRecordId(returnTo.id) : -1;
-        current_ = row >= 0 ? row : std::min(current_, RecordCount() - 1);
+        current_ = row >= 0 ? row : std::min(current_, LoadedRecordCount() - 1);
     }
     Notify(Event::EditingChanged);
     Notify(Event::DataSetChanged);
@@ -372,9 +461,18 @@ void TDataSet::Refresh()
     const bool hadRecord = current_ >= 0;
     const std::int64_t key = hadRecord ? records_.Key(current_) : 0;
     const int oldIndex = current_;
+    const bool wasLoading = loading_;
+    EndLoad();
     TRowStore fresh;
-    InternalRefresh(fresh);
+    try {
+        InternalRefresh(fresh);
+    } catch (...) {
+        // The records read so far stay; the rest is not coming.
+        loadIncomplete_ = loadIncomplete_ || wasLoading;
+        throw;
+    }
     records_ = std::move(fresh);
+    loadIncomplete_ = false;
     NumberRecords();
     ++changeCount_;
     int index = -1;
@@ -468,6 +566,7 @@ void TDataSet::Notify(Event event, int distance, TField* field)
             case Event::EditingChanged: link->EditingChanged(); break;
             case Event::DataSetChanged: link->DataSetChanged(); break;
             case Event::UpdateData: link->UpdateData(); break;
+            case Event::RecordsLoaded: link->RecordsLoaded(); break;
             }
         });
     }

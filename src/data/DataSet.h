@@ -47,7 +47,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,15 +92,44 @@ public:
     TField* FieldByName(const QString& name) const;
 
     // --- records and moving ---
-    // Records in the dataset, the one being inserted included.
+    // Records in the dataset, the one being inserted included. Reads every
+    // record not read yet first (LoadAll), so it may throw EDatabaseError.
     int RecordCount() const;
-    bool IsEmpty() const { return RecordCount() == 0; }
+    bool IsEmpty() const { return LoadedRecordCount() == 0; }
     // 0-based position of the current record; -1 when there is none.
     int RecordIndex() const { return current_; }
     // At the first record (or no record at all).
     bool Bof() const { return current_ <= 0; }
-    // At the last record (or no record at all).
-    bool Eof() const { return current_ >= RecordCount() - 1; }
+    // At the last record (or no record at all); never while records remain
+    // to be read.
+    bool Eof() const { return !loading_ && current_ >= LoadedRecordCount() - 1; }
+
+    // --- reading in slices ---
+    // A table may open with only its first records read (TADOTable's
+    // SetFirstReadRows); the rest comes through LoadSlice, a slice at a time,
+    // or LoadAll. What needs records not read yet reads them all first and
+    // so gives the result it gives after a full read: RecordCount, Last,
+    // MoveBy (Next) past the last record read, GotoBookmark of a record not
+    // read (none has a bookmark yet), Append, and Refresh (which reads
+    // everything again). Edit, Insert, Post and Delete of the records read go
+    // on while loading.
+    bool Loading() const { return loading_; }
+    // True after a load that a read error stopped: the records read before
+    // it stay usable; Refresh reads every record again and clears it.
+    bool LoadIncomplete() const { return loadIncomplete_; }
+    // Records read so far, the one being inserted included; the same as
+    // RecordCount once nothing is loading. Reads nothing.
+    int LoadedRecordCount() const;
+    // Reads about `maxRows` more records and tells the links
+    // (RecordsLoaded). Returns true when every record is read (at once when
+    // nothing is loading). A read error ends the load, marks it incomplete,
+    // tells the links and is thrown.
+    bool LoadSlice(std::size_t maxRows);
+    // Reads every record not read yet, as one step; the links hear it once.
+    void LoadAll();
+    // Called with true before LoadAll reads and with false after (a window
+    // shows that it is busy meanwhile). Optional.
+    std::function<void(bool)> OnLoadWait;
     void First();
     void Last();
     void Next() { MoveBy(1); }
@@ -180,6 +211,14 @@ protected:
     // Reads the record `key` again; returns false when it is gone. Throws
     // EDatabaseError when the storage cannot read single records.
     virtual bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) = 0;
+    // A load that InternalOpen began (it calls SetLoading): appends about
+    // `maxRows` more records to `rows`; returns true when every record is
+    // read. Throws when reading fails (the records appended stay).
+    virtual bool InternalLoadSlice(TRowStore& rows, std::size_t maxRows);
+    // Ends a load early (close, refresh).
+    virtual void InternalEndLoad() {}
+    // InternalOpen read the first records only; the rest comes later.
+    void SetLoading() { loading_ = true; }
 
     TField& AddField(const QString& name, TFieldType type, int size);
     TRowStore& Records() { return records_; }
@@ -190,7 +229,10 @@ private:
     friend class TDataSource;
 
     enum class Event { ActiveChanged, CheckBrowseMode, Scrolled, RecordChanged, EditingChanged,
-                       DataSetChanged, UpdateData };
+                       DataSetChanged, UpdateData, RecordsLoaded };
+    // One slice without telling the links; numbers the new records.
+    bool ReadSlice(std::size_t maxRows);
+    void EndLoad();
     void Notify(Event event, int distance = 0, TField* field = nullptr);
     void CheckActive() const;
     void CheckCanModify() const;
@@ -224,4 +266,6 @@ private:
     bool changedWhileDisabled_ = false;
     TDataSetState stateWhenDisabled_ = dsInactive;
     std::vector<TDataSource*> sources_;
+    bool loading_ = false;                  // Loading()
+    bool loadIncomplete_ = false;           // LoadIncomplete()
 };

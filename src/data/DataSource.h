@@ -88,6 +88,9 @@ protected:
     // Post is about to store the record: write pending control values into
     // their fields now.
     virtual void UpdateData() {}
+    // Records read after the open were added at the end (a slice of a load,
+    // or the rest of it); TDataSet::Loading() says whether more will come.
+    virtual void RecordsLoaded() {}
 
 private:
     TDataSource* source_ = nullptr;

@@ -15,6 +15,7 @@
 #include "RowStore.h"
 #include "Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +54,29 @@ public:
     // REQUIRES: OpenTable() succeeded. Replaces `rows` by every row of the
     // table in the file's order, one store column per schema column, each
     // row's Key() set to what Update and Delete need to find it again.
-    virtual void ReadAll(TRowStore& rows) = 0;
+    // Reads through BeginRead and ReadSlice; when reading fails, `rows` is
+    // left empty and the EDatabaseError goes to the caller. Ends any read in
+    // slices still going.
+    virtual void ReadAll(TRowStore& rows);
+
+    // Reading in slices, so that a caller can show the first rows of a large
+    // table at once and read the rest later, a slice at a time.
+    // BeginRead (REQUIRES: OpenTable() succeeded) resets `rows` to the
+    // schema's columns and starts a read of every row in the file's order,
+    // ending any read still going. ReadSlice appends rows at the end of
+    // `rows` (the caller may insert and erase rows of its own meanwhile; the
+    // engine only appends) until at least `maxRows` were appended (an engine
+    // that reads whole pages may append a few more) or the table ends, and
+    // returns true once every row was read; the read is then over. It throws
+    // EDatabaseError when reading fails; the rows appended before stay and
+    // the read is over. EndRead ends a read early (nothing happens when none
+    // is going). Between slices, this engine's own writes go through; each
+    // engine says what other programs' changes a read sees.
+    virtual void BeginRead(TRowStore& rows) = 0;
+    virtual bool ReadSlice(TRowStore& rows, std::size_t maxRows) = 0;
+    virtual void EndRead() = 0;
+    // True between BeginRead and the end of the read.
+    virtual bool Reading() const = 0;
 
     // Inserts a row. `values` holds one value per schema column; null values
     // of auto-increment columns are assigned by the file. Returns the row as
@@ -80,6 +103,19 @@ public:
 inline bool TStorageEngine::ReadRow(std::int64_t, std::vector<TValue>&)
 {
     throw EDatabaseError("This storage cannot read a single row.");
+}
+
+inline void TStorageEngine::ReadAll(TRowStore& rows)
+{
+    BeginRead(rows);
+    try {
+        while (!ReadSlice(rows, std::size_t(1) << 16)) {
+        }
+    } catch (...) {
+        EndRead();
+        rows.Reset(rows.ColumnCount());
+        throw;
+    }
 }
 
 inline constexpr const char* kReadOnlyMessage = "Cannot update. Database or object is read-only.";

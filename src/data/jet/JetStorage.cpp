@@ -16,6 +16,11 @@
 // Inserts and deletes are refused, as are changes to the columns marked
 // read-only in the schema. A file or folder the user cannot write opens
 // read-only.
+//
+// Reading in slices goes a few data pages at a time, in the same order; a
+// key is the row's position in that order, counted by the engine, whatever
+// rows the caller inserts or erases meanwhile. Our own updates go between
+// slices: they write a new file, which the next slice reads on from.
 
 #include "JetStorage.h"
 
@@ -41,7 +46,10 @@ public:
 
     bool IsReadOnly() const override { return !writable_; }
     TTableSchema OpenTable(const std::string& tableName) override;
-    void ReadAll(TRowStore& rows) override;
+    void BeginRead(TRowStore& rows) override;
+    bool ReadSlice(TRowStore& rows, std::size_t maxRows) override;
+    void EndRead() override { nextPage_.reset(); }
+    bool Reading() const override { return nextPage_.has_value(); }
     std::vector<TValue> Insert(const std::vector<TValue>&, std::int64_t&) override
     {
         RequireWritable();
@@ -93,6 +101,7 @@ private:
     std::vector<TJetCatalogTable> tables_;
     std::optional<TJetTableDef> table_;
     std::vector<TJetRowPlace> places_; // by key - 1
+    std::optional<std::size_t> nextPage_; // a read in slices: the next data page to read
 };
 
 TJetStorage::TJetStorage(const std::string& path) : path_(path), file_(std::make_unique<TJetFile>(path))
@@ -198,31 +207,49 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
     return schema;
 }
 
-void TJetStorage::ReadAll(TRowStore& rows)
+void TJetStorage::BeginRead(TRowStore& rows)
 {
     if (!table_)
         throw EDatabaseError(FormatMessage("No table of '%s' is open.", {file_->Path()}));
-    const std::size_t columns = table_->columns.size();
-    rows.Reset(columns);
+    rows.Reset(table_->columns.size());
     // The count in the definition is only a hint; a damaged one must not
     // reserve more than the data pages can hold.
     const std::size_t maxRows = table_->dataPages.size() * (file_->Layout().pageSize / 8);
     rows.Reserve(std::min<std::size_t>(table_->rowCount, maxRows));
-    std::vector<TJetRowPlace> places;
+    places_.clear();
+    nextPage_ = 0;
+}
+
+bool TJetStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
+{
+    if (!nextPage_ || !table_) {
+        nextPage_.reset();
+        return true;
+    }
+    const std::size_t columns = table_->columns.size();
     try {
         TJetTableReader reader(*file_, *libmdb_, *table_);
-        reader.ForEachRow([&](const std::vector<TJetField>& fields) {
-            const std::size_t row = rows.AppendRow(std::int64_t(rows.RowCount()) + 1);
-            places.push_back(reader.Place());
-            for (std::size_t c = 0; c < columns; ++c)
-                rows.Set(row, c, reader.Value(c, fields[c]));
-        });
+        std::size_t got = 0;
+        while (*nextPage_ < reader.PageCount() && got < maxRows) {
+            reader.ForEachRowOfPage((*nextPage_)++, [&](const std::vector<TJetField>& fields) {
+                places_.push_back(reader.Place());
+                const std::size_t row = rows.AppendRow(std::int64_t(places_.size()));
+                for (std::size_t c = 0; c < columns; ++c)
+                    rows.Set(row, c, reader.Value(c, fields[c]));
+                ++got;
+            });
+        }
+        if (*nextPage_ < reader.PageCount())
+            return false;
     } catch (const EJetDamaged& e) {
-        rows.Reset(columns);
-        places_.clear();
+        nextPage_.reset();
         Damaged(e);
+    } catch (...) {
+        nextPage_.reset();
+        throw;
     }
-    places_ = std::move(places);
+    nextPage_.reset();
+    return true;
 }
 
 std::vector<TValue> TJetStorage::Update(std::int64_t key, const std::vector<TValue>& original,

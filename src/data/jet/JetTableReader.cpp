@@ -25,35 +25,41 @@ TJetTableReader::TJetTableReader(const TJetFile& file, TJetLibmdb& libmdb, const
 
 void TJetTableReader::ForEachRow(const std::function<void(const std::vector<TJetField>&)>& visit)
 {
+    for (std::size_t index = 0; index < table_.dataPages.size(); ++index)
+        ForEachRowOfPage(index, visit);
+}
+
+std::size_t TJetTableReader::PageCount() const { return table_.dataPages.size(); }
+
+void TJetTableReader::ForEachRowOfPage(std::size_t index,
+                                       const std::function<void(const std::vector<TJetField>&)>& visit)
+{
     const TJetLayout& layout = file_.Layout();
-    std::vector<std::uint8_t> buffer;
-    std::vector<TJetField> fields;
-    for (const std::uint32_t pageNumber : table_.dataPages) {
-        file_.ReadPage(pageNumber, buffer);
-        const TJetBytes page(buffer);
-        if (!IsJetDataPageOf(page, table_.page))
+    const std::uint32_t pageNumber = table_.dataPages[index];
+    file_.ReadPage(pageNumber, buffer_);
+    const TJetBytes page(buffer_);
+    if (!IsJetDataPageOf(page, table_.page))
+        return;
+    const std::size_t count = JetRowCount(page, layout);
+    for (std::size_t slotIndex = 0; slotIndex < count; ++slotIndex) {
+        const TJetRowSlot slot = JetRowSlot(page, layout, slotIndex);
+        if (slot.flags & kJetRowDeleted)
             continue;
-        const std::size_t count = JetRowCount(page, layout);
-        for (std::size_t slotIndex = 0; slotIndex < count; ++slotIndex) {
-            const TJetRowSlot slot = JetRowSlot(page, layout, slotIndex);
-            if (slot.flags & kJetRowDeleted)
-                continue;
-            TJetBytes row = slot.Bytes(page);
-            std::uint16_t flags = slot.flags;
-            place_ = {pageNumber, std::uint8_t(slotIndex), pageNumber, std::uint8_t(slotIndex)};
-            for (int hops = 0; flags & kJetRowOverflow; ++hops) {
-                if (hops == 8 || row.size() < 4)
-                    throw EJetDamaged("a moved row's pointer leads nowhere");
-                const TJetRowPointer to = JetRowPointer(JetU32(row, 0));
-                place_.bodyPage = to.page;
-                place_.bodySlot = to.row;
-                row = JetPointedRow(movedRows_, layout, to, &flags);
-                if (flags & kJetRowDeleted)
-                    flags &= ~kJetRowOverflow; // the moved row itself
-            }
-            CrackJetRow(row, layout, table_, fields);
-            visit(fields);
+        TJetBytes row = slot.Bytes(page);
+        std::uint16_t flags = slot.flags;
+        place_ = {pageNumber, std::uint8_t(slotIndex), pageNumber, std::uint8_t(slotIndex)};
+        for (int hops = 0; flags & kJetRowOverflow; ++hops) {
+            if (hops == 8 || row.size() < 4)
+                throw EJetDamaged("a moved row's pointer leads nowhere");
+            const TJetRowPointer to = JetRowPointer(JetU32(row, 0));
+            place_.bodyPage = to.page;
+            place_.bodySlot = to.row;
+            row = JetPointedRow(movedRows_, layout, to, &flags);
+            if (flags & kJetRowDeleted)
+                flags &= ~kJetRowOverflow; // the moved row itself
         }
+        CrackJetRow(row, layout, table_, fields_);
+        visit(fields_);
     }
 }
 

@@ -29,6 +29,12 @@ public:
     // skipped. The fields are valid during the call only. Throws EJetDamaged
     // (see CrackJetRow, JetRowSlot).
     void ForEachRow(const std::function<void(const std::vector<TJetField>&)>& visit);
+    // The same for the rows of data page number `index` of the table's
+    // page list (REQUIRES: index < PageCount()), so that a caller can read
+    // a table a few pages at a time; a page that is not a data page of the
+    // table has no rows.
+    void ForEachRowOfPage(std::size_t index, const std::function<void(const std::vector<TJetField>&)>& visit);
+    std::size_t PageCount() const;
 
     // During a ForEachRow visit: the place of the row being visited.
     const TJetRowPlace& Place() const { return place_; }
@@ -51,4 +57,6 @@ private:
     TJetPageCache longValues_;
     TJetPageCache movedRows_;
     TJetRowPlace place_;
+    std::vector<std::uint8_t> buffer_;
+    std::vector<TJetField> fields_;
 };

@@ -7,6 +7,20 @@
 // the values read can be bound back unchanged when a row is checked before
 // it is changed.
 //
+// Reading in slices (BeginRead, ReadSlice): in a write-ahead-log file the
+// read runs on a connection of its own, one SELECT stepped across the slices;
+// the statement holds one read snapshot for the whole read, so changes other
+// programs make meanwhile do not show, and the engine's own writes go through
+// on the main connection. A rollback-journal file would block every writer,
+// ours included, while a read is open; there each slice is a statement of its
+// own (its own short read transaction) that goes on in row id order after
+// the last row id read, so every write goes between slices. Rows not read
+// yet then show what other programs changed since the read began, and a row
+// inserted meanwhile by another program comes in a later slice when its row
+// id is past the last one read; a row this engine inserted meanwhile does not
+// (the caller has it from Insert). A table without row ids in a rollback-journal file
+// is read whole in its first slice.
+//
 // Writing: each Insert, Update and Delete is one BEGIN IMMEDIATE ... COMMIT
 // transaction; the row is read back inside it, so what the caller gets is
 // what the file holds. Update and Delete find the row by its row id *and*
@@ -35,9 +49,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -61,6 +77,10 @@ public:
     std::string WhyReadOnly() const override;
     TTableSchema OpenTable(const std::string& tableName) override;
     void ReadAll(TRowStore& rows) override;
+    void BeginRead(TRowStore& rows) override;
+    bool ReadSlice(TRowStore& rows, std::size_t maxRows) override;
+    void EndRead() override { read_.reset(); }
+    bool Reading() const override { return read_.has_value(); }
     std::vector<TValue> Insert(const std::vector<TValue>& values, std::int64_t& key) override;
     std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
                                const std::vector<TValue>& current) override;
@@ -96,8 +116,26 @@ private:
     // " AND "c1" IS ?n COLLATE BINARY ..." for every column, from ?first on.
     std::string OriginalValuesClause(int first) const;
 
+    // A read in slices. Members end in reverse order: statements before the
+    // connection they belong to.
+    struct TSliceRead {
+        std::unique_ptr<TSqliteConnection> snapshot; // write-ahead log: the read's own connection
+        TSqliteStatement whole;                      // stepped across slices (snapshot, or no row ids)
+        bool byKey = false;                          // rollback journal, row ids: one statement a slice
+        bool started = false;                        // byKey: a slice was read
+        std::int64_t lastKey = 0;                    // byKey: the last row id read
+        std::int64_t ordinal = 0;                    // key of rows without row ids
+        std::set<std::int64_t> ours;                 // byKey: row ids this engine inserted meanwhile
+    };
+    // Appends the current row of `s` with `key`.
+    void AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t key) const;
+    // Throws the error `rc` of `connection` after ending the read.
+    [[noreturn]] void FailRead(const TSqliteConnection& connection, int rc);
+
     TSqliteConnection db_;
     std::optional<TSqliteTable> table_;
+    std::optional<TSliceRead> read_;
+    TSqliteStatement firstSlice_, nextSlice_;
     std::string from_;   // main."Table"
     TSqliteStatement selectRow_, update_, delete_;
     std::map<std::string, TSqliteStatement> inserts_;
@@ -108,6 +146,9 @@ TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
     auto table = LoadTable(db_, tableName);
     if (!table)
         throw EDatabaseError(MissingTableText(tableName, db_.Path()));
+    read_.reset();
+    firstSlice_ = {};
+    nextSlice_ = {};
     selectRow_ = {};
     update_ = {};
     delete_ = {};
@@ -140,8 +181,40 @@ std::string TSqliteStorage::SelectSql() const
     return sql + " FROM " + from_;
 }
 
+void TSqliteStorage::AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t key) const
+{
+    const std::size_t columns = table_->columns.size();
+    const std::size_t row = rows.AppendRow(key);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const int i = int(c) + 1;
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+            rows.SetInteger(row, c, sqlite3_column_int64(s, i));
+            break;
+        case SQLITE_FLOAT:
+            rows.SetFloat(row, c, sqlite3_column_double(s, i));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            rows.SetText(row, c, std::string_view(text, std::size_t(sqlite3_column_bytes(s, i))));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));
+            const auto size = std::size_t(sqlite3_column_bytes(s, i));
+            rows.SetBlob(row, c, size ? std::string_view(data, size) : std::string_view{});
+            break;
+        }
+        default:   // NULL: AppendRow made the cell null
+            break;
+        }
+    }
+}
+
 void TSqliteStorage::ReadAll(TRowStore& rows)
 {
+    // One statement on the main connection: one consistent read.
+    EndRead();
     const TSqliteTable& table = Table();
     const std::size_t columns = table.columns.size();
     const bool keyed = table.locator == TRowLocator::RowId;
@@ -150,37 +223,92 @@ void TSqliteStorage::ReadAll(TRowStore& rows)
     sqlite3_stmt* s = select.Get();
     std::int64_t ordinal = 0;
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const std::size_t row = rows.AppendRow(keyed ? sqlite3_column_int64(s, 0) : ordinal++);
-        for (std::size_t c = 0; c < columns; ++c) {
-            const int i = int(c) + 1;
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER:
-                rows.SetInteger(row, c, sqlite3_column_int64(s, i));
-                break;
-            case SQLITE_FLOAT:
-                rows.SetFloat(row, c, sqlite3_column_double(s, i));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                rows.SetText(row, c, std::string_view(text, std::size_t(sqlite3_column_bytes(s, i))));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(s, i));
-                const auto size = std::size_t(sqlite3_column_bytes(s, i));
-                rows.SetBlob(row, c, size ? std::string_view(data, size) : std::string_view{});
-                break;
-            }
-            default:   // NULL: AppendRow made the cell null
-                break;
-            }
-        }
-    }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        AppendRow(rows, s, keyed ? sqlite3_column_int64(s, 0) : ordinal++);
     if (rc != SQLITE_DONE) {
         rows.Reset(columns);
         db_.Fail(rc, TSqliteAction::Read);
     }
+}
+
+void TSqliteStorage::BeginRead(TRowStore& rows)
+{
+    read_.reset();
+    const TSqliteTable& table = Table();
+    rows.Reset(table.columns.size());
+    TSliceRead read;
+    if (db_.JournalMode() == "wal") {
+        read.snapshot = std::make_unique<TSqliteConnection>(db_.Path());
+        read.whole = read.snapshot->Prepare(SelectSql());
+    } else if (table.locator == TRowLocator::RowId) {
+        read.byKey = true;
+        if (!firstSlice_) {
+            const std::string order = " ORDER BY " + table.rowIdSql + " LIMIT ?1";
+            firstSlice_ = db_.Prepare(SelectSql() + order, true);
+            nextSlice_ = db_.Prepare(SelectSql() + " WHERE " + table.rowIdSql + " > ?2" + order, true);
+        }
+    } else {
+        read.whole = db_.Prepare(SelectSql());
+    }
+    read_ = std::move(read);
+}
+
+void TSqliteStorage::FailRead(const TSqliteConnection& connection, int rc)
+{
+    try {
+        connection.Fail(rc, TSqliteAction::Read);
+    } catch (...) {
+        read_.reset();
+        throw;
+    }
+}
+
+bool TSqliteStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
+{
+    if (!read_)
+        return true;
+    const bool keyed = Table().locator == TRowLocator::RowId;
+    TSliceRead& read = *read_;
+    std::size_t got = 0;
+    if (read.byKey) {
+        sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
+        TStatementUse use(s);
+        // A slice as large as any table reads on to the end.
+        const std::int64_t limit = maxRows >= std::size_t(INT64_MAX) ? -1 : std::int64_t(maxRows);
+        sqlite3_bind_int64(s, 1, limit);
+        if (read.started)
+            sqlite3_bind_int64(s, 2, read.lastKey);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            read.lastKey = sqlite3_column_int64(s, 0);
+            ++got;
+            if (!read.ours.empty() && read.ours.erase(read.lastKey))
+                continue;
+            AppendRow(rows, s, read.lastKey);
+        }
+        if (rc != SQLITE_DONE)
+            FailRead(db_, rc);
+        read.started = true;
+        if (limit >= 0 && got >= maxRows)
+            return false;
+        read_.reset();
+        return true;
+    }
+    sqlite3_stmt* s = read.whole.Get();
+    int rc = SQLITE_ROW;
+    // Without a snapshot of its own the statement's read lock must not
+    // outlive the slice: such a read ends in one.
+    const std::size_t limit = read.snapshot ? maxRows : SIZE_MAX;
+    while (got < limit && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        AppendRow(rows, s, keyed ? sqlite3_column_int64(s, 0) : read.ordinal++);
+        ++got;
+    }
+    if (rc == SQLITE_ROW)
+        return false;
+    if (rc != SQLITE_DONE)
+        FailRead(read.snapshot ? *read.snapshot : db_, rc);
+    read_.reset();
+    return true;
 }
 
 void TSqliteStorage::RequireWritable(std::size_t valueCount) const
@@ -383,6 +511,8 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
     std::vector<TValue> stored = StoredRow(newKey, given);
     transaction.Commit();
     key = newKey;
+    if (read_ && read_->byKey && (!read_->started || newKey > read_->lastKey))
+        read_->ours.insert(newKey);
     return stored;
 }
 

@@ -25,6 +25,11 @@ bool LooksLikeSqlite(std::string_view header);
 // - Update never writes the auto-increment (row id) column, which is the key
 //   the caller finds the row by; generated columns are never written.
 // - Insert leaves out null values, so column defaults apply.
+// - A read in slices (BeginRead, ReadSlice) of a write-ahead-log file runs
+//   in one snapshot on a connection of its own: other programs' changes
+//   made meanwhile do not show. In a rollback-journal file each slice is a
+//   short read of its own in row id order: rows not read yet show other
+//   programs' changes, and writes are never blocked by the read.
 // - A table without row ids (WITHOUT ROWID) opens read-only.
 // - A write waits about three seconds for a lock held by another program,
 //   then fails with a text saying the file is locked.
