@@ -21,6 +21,8 @@ protected:
     void EditingChanged() override { Update(); }
     void DataSetChanged() override { Update(); }
     void DataSetScrolled(int) override { Update(); }
+    // Next and Last stay enabled while records remain to be read.
+    void RecordsLoaded() override { Update(); }
 
 private:
     void Update()

@@ -213,6 +213,31 @@ private slots:
         QCOMPARE(f.Enabled(), enabled);
     }
 
+    // At the last record read, Next and Last stay enabled while records
+    // remain to be read; the end of the load disables them there.
+    void nextAndLastWhileLoading()
+    {
+        TNavFixture f(CarsTable(4));
+        f.table.Close();
+        f.table.SetFirstReadRows(2);
+        f.table.Open();
+        QVERIFY(f.table.Loading());
+        f.table.Next();
+        QCOMPARE(f.table.RecordIndex(), 1);
+        QCOMPARE(f.Enabled(), QString("First Prior Next Last Insert Delete Edit Refresh"));
+        f.Click("Next");   // reads the rest first
+        QVERIFY(!f.table.Loading());
+        QCOMPARE(f.table.RecordIndex(), 2);
+        f.table.Close();
+        fixture::Execute(f.path, "DELETE FROM Cars WHERE ID > 2");
+        f.table.Open();
+        QVERIFY(f.table.Loading());   // the first two came; whether more come is not known yet
+        f.table.Next();
+        QCOMPARE(f.Enabled(), QString("First Prior Next Last Insert Delete Edit Refresh"));
+        QVERIFY(f.table.LoadSlice(10));
+        QCOMPARE(f.Enabled(), QString("First Prior Insert Delete Edit Refresh"));
+    }
+
     // A table that cannot be modified allows moving only.
     void enableRulesReadOnlyTable()
     {
