@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -73,13 +74,42 @@ QString DateText(const QString& stored, TFieldType type)
     return stored;
 }
 
+int YearOf(const QDate& date) { return date.year(); }
+int YearOf(const QDateTime& when) { return when.date().year(); }
+
+// Reads `text` in the locale's date (or date-time) `format`. A format with a
+// two-digit year ("dd.MM.yy") also takes four digits, and a two-digit year
+// follows the platform's rule for them: 69 to 99 are 1969 to 1999, 00 to 68
+// are 2000 to 2068 (a plain read would put every such year in the 1900s).
+template <typename TWhen>
+TWhen FromLocaleText(const QString& text, QString format)
+{
+    const QLocale locale;
+    auto read = [&](const QString& f) {
+        if constexpr (std::is_same_v<TWhen, QDate>)
+            return locale.toDate(text, f);
+        else
+            return locale.toDateTime(text, f);
+    };
+    if (!format.contains(QLatin1String("yy")) || format.contains(QLatin1String("yyyy")))
+        return read(format);
+    TWhen when = read(QString(format).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+    if (when.isValid())
+        return when;
+    when = read(format);
+    if (when.isValid() && YearOf(when) < 1969)
+        when = when.addYears(100);
+    return when;
+}
+
 bool ParseDate(const QString& text, QDate& date)
 {
+    const QLocale locale;
     date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid())
-        date = QLocale().toDate(text, QLocale::ShortFormat);
+        date = FromLocaleText<QDate>(text, locale.dateFormat(QLocale::ShortFormat));
     if (!date.isValid())
-        date = QLocale().toDate(text, QLocale::LongFormat);
+        date = FromLocaleText<QDate>(text, locale.dateFormat(QLocale::LongFormat));
     return date.isValid();
 }
 
@@ -96,7 +126,7 @@ bool ParseDateTime(const QString& text, QDateTime& when)
         when = QDateTime(date, QTime(0, 0));
         return true;
     }
-    when = QLocale().toDateTime(t, QLocale::ShortFormat);
+    when = FromLocaleText<QDateTime>(t, QLocale().dateTimeFormat(QLocale::ShortFormat));
     return when.isValid();
 }
 

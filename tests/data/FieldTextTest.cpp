@@ -94,6 +94,15 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         {QLocale::c(), "B", "maybe", nullptr, "'maybe' is not a valid boolean value for field 'B'"},
         {QLocale::c(), "D", "2023-12-31", "2023-12-31", nullptr},
         {QLocale::c(), "D", "31st of never", nullptr, "'31st of never' is not a valid date"},
+        // The locale's short date: four-digit years, and two-digit years by the
+        // platform's rule (69-99 in the 1900s, 00-68 in the 2000s), never a
+        // silent jump of a century.
+        {german, "D", "01.02.2003", "2003-02-01", nullptr},
+        {german, "D", "01.02.03", "2003-02-01", nullptr},
+        {german, "D", "31.12.68", "2068-12-31", nullptr},
+        {german, "D", "01.01.69", "1969-01-01", nullptr},
+        {german, "D", "24.12.99", "1999-12-24", nullptr},
+        {german, "D", "31.02.03", nullptr, "'31.02.03' is not a valid date"},
         {QLocale::c(), "H", "9:05", "09:05:00", nullptr},
         {QLocale::c(), "H", "23:59:58", "23:59:58", nullptr},
         {QLocale::c(), "H", "25:00", nullptr, "'25:00' is not a valid time"},
