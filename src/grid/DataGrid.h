@@ -408,6 +408,10 @@ private:
     // Keys of the grid's own editors arrive here too (fromEditor), so Enter,
     // Tab and Esc act the same in every editor kind.
     bool HandleKey(QKeyEvent* event, bool fromEditor);
+    // A key that reaches the grid while the open editor is hidden (its cell
+    // scrolled out of view) goes to the editor, with the cell shown again.
+    // False when the key is not the editor's to take.
+    bool ReturnKeyToHiddenEditor(QKeyEvent* event);
     // Enter with AdvanceOnEnter (DataGridAdvance.cpp): ends an open edit
     // with its value kept, then moves to the next (`forward`) or previous
     // editable cell, appending a record past the end with AdvanceInsert,

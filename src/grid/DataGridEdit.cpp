@@ -110,6 +110,11 @@ void TDataGrid::PlaceEditor()
     const QRect rect = CellRect(session_.Cell().col, session_.Cell().row);
     QWidget* widget = editor_->Widget();
     if (rect.isEmpty()) {
+        // Scrolled out of view: the edit stays open. The grid keeps the
+        // keyboard focus (a hidden widget loses it to nowhere) and hands the
+        // next key back to the editor once the cell is in view again.
+        if (InEditor(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         widget->hide();
         return;
     }

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "GridKeys.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -19,10 +20,33 @@
 
 void TDataGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (ReturnKeyToHiddenEditor(event))
+        return;
     bool handled = true;
     Guarded([&] { handled = HandleKey(event, false); });
     if (!handled)
         QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TDataGrid::ReturnKeyToHiddenEditor(QKeyEvent* event)
+{
+    if (!session_.IsOpen() || !editor_ || editor_->Widget()->isVisible())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+        return false;
+    default:
+        break;
+    }
+    // The edited cell was scrolled out of view: bring it back, as typing
+    // into a cell does, and let its editor take the key as if it had never
+    // been hidden.
+    Guarded([&] { ScrollToCurrent(); });
+    QWidget* widget = editor_ ? editor_->Widget() : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    QCoreApplication::sendEvent(widget, event);
+    return true;
 }
 
 bool TDataGrid::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -56,6 +57,7 @@ private slots:
     void lockedFileIsReportedThenCancelled();
     void navigatorMovesWithOpenEditor();
     void closingTheWindowPostsTheOpenEdit();
+    void typingAfterTheEditedRowScrolledAwayReachesTheEditor();
 };
 
 void DBGridEditTest::typingIntoACellStoresTheValueAtOnce()
@@ -612,4 +614,33 @@ void DBGridEditTest::closingTheWindowPostsTheOpenEdit()
 }
 
 QTEST_MAIN(DBGridEditTest)
+// The scroll bar moved the edited row out of view: the editor is hidden, yet
+// the edit is open. Keys typed then must not vanish: the view comes back to
+// the edited cell and the editor takes them.
+void DBGridEditTest::typingAfterTheEditedRowScrolledAwayReachesTheEditor()
+{
+    std::vector<std::string> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows.push_back(std::to_string(id) + ", 'Audi', 'Germany', " + std::to_string(id * 100) + ", 'N', 100, NULL");
+    TGridFixture f(CarsTable(rows));
+    f.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window()));
+    f.Click(2, 2);
+    f.Type("7");
+    QCOMPARE(QApplication::focusWidget(), f.Grid().InplaceEditor()->Widget());
+    QScrollBar* bar = f.Grid().verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(f.Grid().EditorMode());
+    QVERIFY(!f.Grid().InplaceEditor()->Widget()->isVisible());
+
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClicks(focus, QStringLiteral("8"));
+    QVERIFY(f.Grid().InplaceEditor()->Widget()->isVisible());
+    QCOMPARE(f.EditorText(), QStringLiteral("78"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.Price(1), std::string("78"));
+    QCOMPARE(f.Grid().TopRow(), 2);
+}
+
 #include "DBGridEditTest.moc"
