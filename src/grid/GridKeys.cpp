@@ -83,6 +83,13 @@ TKeyDecision DecideKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
         if (context.allowDeleteRow && !(modifiers & Qt::AltModifier))
             return Act(TKeyAction::DeleteRow);
         return {};
+    case Qt::Key_F2:
+        // The usual key of desktop grids for editing the current cell: opens
+        // its editor with the text selected, as Enter does, but never ends a
+        // new record.
+        if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+            return {};
+        return Act(context.checkBoxCell ? TKeyAction::Consumed : TKeyAction::OpenEditorWithText);
     case Qt::Key_Space:
         if (context.checkBoxCell && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
             return Act(TKeyAction::ToggleCheckBox);

@@ -26,7 +26,7 @@ enum class TKeyAction {
     FirstRecord, LastRecord,
     NextCell, PriorCell, // Tab and Shift+Tab
     OpenEditor,          // Enter with no editor open
-    OpenEditorWithText,  // a character (or Backspace) that starts an edit
+    OpenEditorWithText,  // a character (or Backspace) that starts an edit; F2 (no text)
     CloseEditor,         // Enter in an open editor: keep the value
     Escape,              // Esc, with or without an open editor
     ToggleCheckBox,      // Space on a check box cell

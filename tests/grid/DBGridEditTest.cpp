@@ -58,6 +58,7 @@ private slots:
     void navigatorMovesWithOpenEditor();
     void closingTheWindowPostsTheOpenEdit();
     void typingAfterTheEditedRowScrolledAwayReachesTheEditor();
+    void f2OpensTheEditorOfEditableCellsOnly();
 };
 
 void DBGridEditTest::typingIntoACellStoresTheValueAtOnce()
@@ -641,6 +642,27 @@ void DBGridEditTest::typingAfterTheEditedRowScrolledAwayReachesTheEditor()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.Price(1), std::string("78"));
     QCOMPARE(f.Grid().TopRow(), 2);
+}
+
+void DBGridEditTest::f2OpensTheEditorOfEditableCellsOnly()
+{
+    TGridFixture f(ThreeCars());
+    f.Click(1, 2);  // Country: read-only
+    f.Key(Qt::Key_F2);
+    QVERIFY(!f.Grid().EditorMode());
+    f.Key(Qt::Key_Right);
+    f.Key(Qt::Key_Right);  // Type: a check box (a click would toggle it)
+    QCOMPARE(f.Grid().Col(), 3);
+    f.Key(Qt::Key_F2);
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Shown(3, 2), QStringLiteral("[x]"));
+    f.Key(Qt::Key_Left);
+    f.Key(Qt::Key_F2);
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.EditorText(), QStringLiteral("30000"));
+    f.Type("5");
+    f.Key(Qt::Key_Return);
+    QCOMPARE(f.Price(1), std::string("5"));
 }
 
 #include "DBGridEditTest.moc"
