@@ -40,14 +40,14 @@ QString FormatFooterFloat(const QString& format, double value, const QLocale& lo
     int precision = 2;
     bool understood = false;
     if (format.size() >= 2 && format.front() == QLatin1Char('%')) {
-        QString spec = format.mid(1);
-        const QChar kind = spec.back();
-        spec.chop(1);
+        QString conversion = format.mid(1);
+        const QChar kind = conversion.back();
+        conversion.chop(1);
         int digits = 6;
         bool ok = true;
-        if (spec.startsWith(QLatin1Char('.')))
-            digits = spec.mid(1).toInt(&ok);
-        else if (!spec.isEmpty())
+        if (conversion.startsWith(QLatin1Char('.')))
+            digits = conversion.mid(1).toInt(&ok);
+        else if (!conversion.isEmpty())
             ok = false;
         if (ok && digits >= 0 && digits <= 30) {
             understood = true;
