@@ -227,6 +227,24 @@ void TDataGrid::mousePressEvent(QMouseEvent* event)
     });
 }
 
+void TDataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double-click comes as press, release, double-click, release: its
+    // second press acts as a click (a check-box cell toggles twice), then
+    // the editor opens.
+    mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || session_.IsOpen())
+        return;
+    Guarded([&] {
+        const TGridLayout layout = Layout();
+        const TGridCoord cell = layout.CellAt(event->position().toPoint());
+        const bool dataCell = cell.col >= fixedCols_ && cell.row >= layout.FirstDataRow() &&
+                              cell.row <= layout.LastDataRow();
+        if (dataCell && cell.col == Col() && cell.row == Row() && !IsCheckBoxCell(Col(), Row()))
+            ShowEditor();
+    });
+}
+
 void TDataGrid::mouseMoveEvent(QMouseEvent* event)
 {
     Guarded([&] {

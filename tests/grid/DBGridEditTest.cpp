@@ -59,6 +59,7 @@ private slots:
     void closingTheWindowPostsTheOpenEdit();
     void typingAfterTheEditedRowScrolledAwayReachesTheEditor();
     void f2OpensTheEditorOfEditableCellsOnly();
+    void doubleClickOpensTheEditorOfEditableCellsOnly();
 };
 
 void DBGridEditTest::typingIntoACellStoresTheValueAtOnce()
@@ -663,6 +664,30 @@ void DBGridEditTest::f2OpensTheEditorOfEditableCellsOnly()
     f.Type("5");
     f.Key(Qt::Key_Return);
     QCOMPARE(f.Price(1), std::string("5"));
+}
+
+void DBGridEditTest::doubleClickOpensTheEditorOfEditableCellsOnly()
+{
+    TGridFixture f(ThreeCars());
+    auto doubleClick = [&](int col, int row) {
+        const QRect rect = f.Grid().CellRect(col, row);
+        // As the window system delivers one: press, release, double-click, release.
+        QTest::mouseClick(f.Grid().viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(f.Grid().viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    doubleClick(1, 3);  // Country: read-only
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.Grid().Row(), 3);
+    doubleClick(3, 3);  // Type: each of the two presses toggles
+    QVERIFY(!f.Grid().EditorMode());
+    QCOMPARE(f.FileValue("SELECT Type FROM Cars WHERE ID = 2"), std::string("N"));
+    doubleClick(2, 4);
+    QVERIFY(f.Grid().EditorMode());
+    QCOMPARE(f.Grid().Row(), 4);
+    QCOMPARE(f.EditorText(), QString());
+    f.Type("9");
+    f.Key(Qt::Key_Return);
+    QCOMPARE(f.Price(3), std::string("9"));
 }
 
 #include "DBGridEditTest.moc"
