@@ -139,6 +139,11 @@ private:
     std::string from_;   // main."Table"
     TSqliteStatement selectRow_, update_, delete_;
     std::map<std::string, TSqliteStatement> inserts_;
+    // Rows found by their primary key are keyed by their place in the read
+    // (0, 1, ...); rows this engine inserts take keys from here on, which no
+    // read reaches.
+    static constexpr std::int64_t kFirstInsertedOrdinal = std::int64_t(1) << 62;
+    std::int64_t nextInsertedOrdinal_ = kFirstInsertedOrdinal;
 };
 
 TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
@@ -510,7 +515,7 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
         given[std::size_t(table_->aliasColumn)] = TValue::Integer(newKey);
     std::vector<TValue> stored = StoredRow(newKey, given);
     transaction.Commit();
-    key = newKey;
+    key = table_->locator == TRowLocator::RowId ? newKey : nextInsertedOrdinal_++;
     if (read_ && read_->byKey && (!read_->started || newKey > read_->lastKey))
         read_->ours.insert(newKey);
     return stored;

@@ -169,6 +169,9 @@ TEST(SqliteSchema, KeysAndTablesWithoutRowIds)
         const std::vector<TValue> inserted = engine->Insert(second, key);
         EXPECT_EQ(inserted[0], eight);
         EXPECT_EQ(inserted[1], TValue::Text("second"));
+        // The new row's key is its own, also where rows are found by their
+        // primary key and the file gives no row id.
+        EXPECT_NE(key, rows.Key(0));
         engine->Delete(rows.Key(0), changed);
         EXPECT_EQ(other.Text("SELECT group_concat(Brand) FROM Cars"), "second");
     }
