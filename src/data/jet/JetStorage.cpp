@@ -33,6 +33,7 @@
 #include "JetWrite.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,11 +105,25 @@ private:
     std::optional<std::size_t> nextPage_; // a read in slices: the next data page to read
 };
 
-TJetStorage::TJetStorage(const std::string& path) : path_(path), file_(std::make_unique<TJetFile>(path))
+// A write replaces the file by a renamed copy. Through a symbolic link that
+// would replace the link and leave its target as it was, so the engine works
+// on the file the link names.
+std::string RealPathOf(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+TJetStorage::TJetStorage(const std::string& path)
+    : path_(RealPathOf(path)), file_(std::make_unique<TJetFile>(path_))
 {
     CheckHeader();
     try {
-        libmdb_ = std::make_unique<TJetLibmdb>(path);
+        libmdb_ = std::make_unique<TJetLibmdb>(path_);
         tables_ = ReadJetCatalog(*file_, *libmdb_);
     } catch (const EJetDamaged& e) {
         Damaged(e);
@@ -116,11 +131,14 @@ TJetStorage::TJetStorage(const std::string& path) : path_(path), file_(std::make
     // Writable when the user may write the file and its folder (the copy is
     // made there), and neither is marked read-only for everyone: a file so
     // marked is never written, not even by an administrator.
-    const std::optional<TFileIdentity> identity = FileIdentityOf(path);
+    // A file with several names (hard links) is only read: the renamed copy
+    // would change it under one name and leave the others as they were.
+    const std::string& real = path_;
+    const std::optional<TFileIdentity> identity = FileIdentityOf(real);
     struct stat fileInfo {}, folderInfo {};
-    writable_ = identity && ::access(path.c_str(), R_OK | W_OK) == 0 && FolderWritable(path) &&
-                ::stat(path.c_str(), &fileInfo) == 0 && (fileInfo.st_mode & 0222) &&
-                ::stat(FolderOf(path).c_str(), &folderInfo) == 0 && (folderInfo.st_mode & 0222);
+    writable_ = identity && ::access(real.c_str(), R_OK | W_OK) == 0 && FolderWritable(real) &&
+                ::stat(real.c_str(), &fileInfo) == 0 && (fileInfo.st_mode & 0222) && fileInfo.st_nlink == 1 &&
+                ::stat(FolderOf(real).c_str(), &folderInfo) == 0 && (folderInfo.st_mode & 0222);
     if (identity)
         identity_ = *identity;
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -354,6 +355,40 @@ TEST_F(JetWriteTest, AFileMarkedReadOnlyOpensReadOnly)
     TTableSchema schema;
     Open("testV2003.mdb", "Table1", rows, schema).reset();
     ::chmod(path_.c_str(), 0444);
+    EXPECT_TRUE(OpenJetStorage(path_)->IsReadOnly());
+}
+
+// The commit renames a copy over the file: through a symbolic link it works
+// on the file the link names, and the link stays a link. A file with a
+// second name (a hard link) is only read, so no name keeps an old version.
+TEST_F(JetWriteTest, LinksAreFollowedOrOpenReadOnly)
+{
+    TRowStore rows;
+    TTableSchema schema;
+    Open("testV2003.mdb", "Table1", rows, schema).reset();
+    const std::string link = scratch_.Path("link.mdb");
+    ASSERT_EQ(::symlink(path_.c_str(), link.c_str()), 0);
+    {
+        auto engine = OpenJetStorage(link);
+        ASSERT_FALSE(engine->IsReadOnly());
+        engine->OpenTable("Table1");
+        engine->ReadAll(rows);
+        const std::size_t c = ColumnIndex(schema, "E");
+        std::vector<TValue> next = rows.GetRow(0);
+        next[c] = TValue::Integer(77);
+        engine->Update(rows.Key(0), rows.GetRow(0), next);
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    TRowStore target;
+    auto reader = OpenJetStorage(path_);
+    reader->OpenTable("Table1");
+    reader->ReadAll(target);
+    EXPECT_EQ(target.Get(0, ColumnIndex(schema, "E")), TValue::Integer(77));
+
+    const std::string second = scratch_.Path("second.mdb");
+    ASSERT_EQ(::link(path_.c_str(), second.c_str()), 0);
     EXPECT_TRUE(OpenJetStorage(path_)->IsReadOnly());
 }
 
