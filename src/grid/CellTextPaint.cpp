@@ -5,7 +5,9 @@
 
 QString FittedCellText(const QFontMetrics& metrics, int width, Qt::Alignment alignment, const QString& text)
 {
-    if (metrics.horizontalAdvance(text) <= width)
+    // Most cell texts are short: no character is wider than maxWidth, so
+    // these fit without being laid out twice.
+    if (text.size() * qsizetype(metrics.maxWidth()) <= width || metrics.horizontalAdvance(text) <= width)
         return text;
     const Qt::TextElideMode mode = alignment.testFlag(Qt::AlignRight)     ? Qt::ElideLeft
                                    : alignment.testFlag(Qt::AlignHCenter) ? Qt::ElideMiddle
