@@ -89,11 +89,12 @@ private:
         throw EDatabaseError(FormatMessage("The file '%s' is damaged: %s.", {path_, e.what()}));
     }
     void CheckHeader();
-    // Reads the file `path_` names again after our own commit renamed a new
+    // Reads the file `realPath_` names again after our own commit renamed a new
     // file over it.
     void Reopen(const TFileIdentity& identity);
 
-    std::string path_;
+    std::string path_;      // as given: the name the messages use
+    std::string realPath_;  // what a symbolic link names: the file read and written
     std::unique_ptr<TJetFile> file_;
     std::unique_ptr<TJetLibmdb> libmdb_;
     TJetHeader header_;
@@ -119,11 +120,11 @@ std::string RealPathOf(const std::string& path)
 }
 
 TJetStorage::TJetStorage(const std::string& path)
-    : path_(RealPathOf(path)), file_(std::make_unique<TJetFile>(path_))
+    : path_(path), realPath_(RealPathOf(path)), file_(std::make_unique<TJetFile>(realPath_))
 {
     CheckHeader();
     try {
-        libmdb_ = std::make_unique<TJetLibmdb>(path_);
+        libmdb_ = std::make_unique<TJetLibmdb>(realPath_);
         tables_ = ReadJetCatalog(*file_, *libmdb_);
     } catch (const EJetDamaged& e) {
         Damaged(e);
@@ -133,7 +134,7 @@ TJetStorage::TJetStorage(const std::string& path)
     // marked is never written, not even by an administrator.
     // A file with several names (hard links) is only read: the renamed copy
     // would change it under one name and leave the others as they were.
-    const std::string& real = path_;
+    const std::string& real = realPath_;
     const std::optional<TFileIdentity> identity = FileIdentityOf(real);
     struct stat fileInfo {}, folderInfo {};
     writable_ = identity && ::access(real.c_str(), R_OK | W_OK) == 0 && FolderWritable(real) &&
@@ -150,10 +151,10 @@ void TJetStorage::Reopen(const TFileIdentity& identity)
     const std::uint32_t page = table_ ? table_->page : 0;
     table_.reset();
     try {
-        auto file = std::make_unique<TJetFile>(path_);
+        auto file = std::make_unique<TJetFile>(realPath_);
         file->SetLayout(file_->Layout());
         file_ = std::move(file);
-        libmdb_ = std::make_unique<TJetLibmdb>(path_);
+        libmdb_ = std::make_unique<TJetLibmdb>(realPath_);
         if (page != 0)
             table_ = ReadJetTable(*file_, *libmdb_, page);
     } catch (const EJetDamaged& e) {
@@ -200,7 +201,7 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
             break;
         }
     if (!found)
-        throw EDatabaseError(FormatMessage("The table '%s' was not found in '%s'.", {tableName, file_->Path()}));
+        throw EDatabaseError(FormatMessage("The table '%s' was not found in '%s'.", {tableName, path_}));
     table_.reset();
     try {
         table_ = ReadJetTable(*file_, *libmdb_, found->page);
@@ -228,7 +229,7 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
 void TJetStorage::BeginRead(TRowStore& rows)
 {
     if (!table_)
-        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {file_->Path()}));
+        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {path_}));
     rows.Reset(table_->columns.size());
     // The count in the definition is only a hint; a damaged one must not
     // reserve more than the data pages can hold.
@@ -279,7 +280,7 @@ std::vector<TValue> TJetStorage::Update(std::int64_t key, const std::vector<TVal
     if (key < 1 || std::size_t(key) > places_.size())
         throw EUpdateConflict();
     TJetUpdate update;
-    update.path = path_;
+    update.path = realPath_;
     update.identity = identity_;
     update.version = file_->Layout().version;
     update.codePage = header_.codePage;
