@@ -11,6 +11,7 @@
 
 #include "ADOTable.h"
 #include "SampleData.h"
+#include "WideTableBench.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,58 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFirstRows = 64;
 constexpr std::size_t kSliceRows = 4096;
-
-double Seconds(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void BareScan(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Wide", -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            if (sqlite3_column_text(stmt, c))
-                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    if (bytes == 0)
-        std::puts("(empty scan)");
-}
-
-std::unique_ptr<TADOTable> OpenFirst(const std::string& path)
-{
-    auto table = std::make_unique<TADOTable>();
-    table->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QString::fromStdString(path));
-    table->SetTableName(QStringLiteral("Wide"));
-    table->SetFirstReadRows(kFirstRows);
-    table->Open();
-    return table;
-}
-
-void SetJournalMode(const std::string& path, const char* mode)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
 
 std::string FileFor(const QString& folder, std::int64_t rows)
 {
@@ -104,11 +55,11 @@ int main(int argc, char** argv)
         std::vector<double> firstSmall, firstLarge, scan, load;
         double longest = 0;
         for (int i = 0; i < 5; ++i) {
-            firstSmall.push_back(Seconds([&] { OpenFirst(small); }));
-            firstLarge.push_back(Seconds([&] { OpenFirst(large); }));
+            firstSmall.push_back(Seconds([&] { OpenWide(small, kFirstRows); }));
+            firstLarge.push_back(Seconds([&] { OpenWide(large, kFirstRows); }));
             scan.push_back(Seconds([&] { BareScan(large); }));
             load.push_back(Seconds([&] {
-                auto table = OpenFirst(large);
+                auto table = OpenWide(large, kFirstRows);
                 bool done = false;
                 while (!done)
                     longest = std::max(longest, Seconds([&] { done = table->LoadSlice(kSliceRows); }));

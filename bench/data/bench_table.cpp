@@ -14,6 +14,7 @@
 
 #include "ADOTable.h"
 #include "SampleData.h"
+#include "WideTableBench.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,47 +33,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void BareScan(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Wide", -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            if (sqlite3_column_text(stmt, c))
-                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    if (bytes == 0)
-        std::puts("(empty scan)");
-}
-
-std::unique_ptr<TADOTable> OpenTable(const std::string& path)
-{
-    auto table = std::make_unique<TADOTable>();
-    table->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QString::fromStdString(path));
-    table->SetTableName(QStringLiteral("Wide"));
-    table->Open();
-    return table;
-}
 
 long ResidentKiB(const char* key)
 {
@@ -95,7 +55,7 @@ long OpenedTableMemory(const std::string& path)
     if (child == 0) {
         close(pipeFd[0]);
         const long before = ResidentKiB("VmRSS:");
-        auto table = OpenTable(path);
+        auto table = OpenWide(path);
         const long peak = ResidentKiB("VmHWM:");
         const long added = (peak - before) * 1024;
         if (write(pipeFd[1], &added, sizeof added) != sizeof added)
@@ -111,14 +71,6 @@ long OpenedTableMemory(const std::string& path)
     return added;
 }
 
-// Sets the file's journal mode ("delete" or "wal").
-void SetJournalMode(const std::string& path, const char* mode)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
 
 // Updates the third row (the posts change the second, so neither sees a
 // conflict) in the file's own journal mode.
@@ -161,7 +113,7 @@ int main(int argc, char** argv)
         std::vector<double> scan, open;
         for (int i = 0; i < reps; ++i) {
             scan.push_back(Seconds([&] { BareScan(path); }));
-            open.push_back(Seconds([&] { OpenTable(path); }));
+            open.push_back(Seconds([&] { OpenWide(path); }));
         }
         const double fileBytes = double(QFileInfo(QString::fromStdString(path)).size());
         const long added = rows == 1000000 ? OpenedTableMemory(path) : 0;
@@ -171,7 +123,7 @@ int main(int argc, char** argv)
         const char* const modes[2] = {"delete", "wal"};
         for (int m = 0; m < 2; ++m) {
             SetJournalMode(path, modes[m]);
-            auto table = OpenTable(path);
+            auto table = OpenWide(path);
             table->Next();
             TField* price = table->FieldByName(QStringLiteral("Price"));
             std::vector<double> posts, bares;
