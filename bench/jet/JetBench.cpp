@@ -8,6 +8,8 @@
 //
 // Usage: jet_bench [file.mdb] [repetitions]
 
+#include "MedianMs.h"
+
 #include "Exception.h"
 #include "JetCatalog.h"
 #include "JetHeader.h"
@@ -27,18 +29,6 @@
 extern char** environ;
 
 namespace {
-
-double MedianMs(int repetitions, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // Runs a program, reads all it writes to stdout, waits for it; returns the
 // number of lines it wrote.

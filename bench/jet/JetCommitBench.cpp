@@ -9,6 +9,8 @@
 // decides the file system; run it on one with reflinks (XFS, Btrfs) to see
 // the cost without the copy.
 
+#include "MedianMs.h"
+
 #include "Exception.h"
 #include "JetCommit.h"
 #include "JetStorage.h"
@@ -25,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-double MedianMs(int repetitions, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 // The fixture followed by empty pages up to `size` bytes.
 void MakeFile(const std::string& path, std::uint64_t size)
