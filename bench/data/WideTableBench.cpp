@@ -21,12 +21,12 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BareScan(const std::string& path)
+void BareScan(const std::string& path, const std::string& table)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Wide", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &stmt, nullptr);
     const int columns = sqlite3_column_count(stmt);
     std::size_t bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW)

@@ -14,8 +14,8 @@
 double Seconds(const std::function<void()>& f);
 // The middle value of `v` (REQUIRES: not empty).
 double Median(std::vector<double> v);
-// Steps every row of "Wide" and reads every column as text: the floor of an open.
-void BareScan(const std::string& path);
+// Steps every row of `table` and reads every column as text: the floor of an open.
+void BareScan(const std::string& path, const std::string& table = "Wide");
 // The table "Wide" of `path`, opened; `firstRows` > 0 reads only that many
 // records before returning (the rest is read later).
 std::unique_ptr<TADOTable> OpenWide(const std::string& path, std::size_t firstRows = 0);
