@@ -6,7 +6,7 @@
 // parent takes the monotonic clock just before it spawns the child; the
 // child prints monotonic stamps of what it sees, which the parent reads.
 //
-// Figures, each measured in the same run (100 and 1M records: medians of 3
+// Figures, each measured in the same run (100 and 1M records: medians of 5
 // runs; 10M: one run):
 //   first    process start to the end of the first paint of the grid's
 //            cells while the table is open with records (the paint is
@@ -68,7 +68,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
 
 std::int64_t NowNs()
