@@ -199,11 +199,15 @@ private:
             Say("at-last", table->Eof() ? 1 : 0);
             TField* name = table->FieldByName(QStringLiteral("Name"));
             const QString text = QStringLiteral("edited at the end");
+            double parts[3] = {};
             SayMs("edit-ms", MsOf([&] {
-                table->Edit();
-                name->SetText(text);
-                table->Post();
+                parts[0] = MsOf([&] { table->Edit(); });
+                parts[1] = MsOf([&] { name->SetText(text); });
+                parts[2] = MsOf([&] { table->Post(); });
             }));
+            SayMs("edit-begin-ms", parts[0]);
+            SayMs("edit-text-ms", parts[1]);
+            SayMs("edit-post-ms", parts[2]);
             Say("edit-ok", name->AsString() == text ? 1 : 0);
             SayMs("footer-ms", MsOf([&] { form_.DBDataGrid1->RecalculateFooter(); }));
         }
@@ -473,10 +477,11 @@ int main(int argc, char** argv)
         PrintHeader();
         PrintRow(h);
         ReportMessages("10M", {run, early});
-        std::printf("after the load: Ctrl+End %.1f ms (at the last record: %s), edit there %.1f ms (%s), "
-                    "footer %.1f ms\n",
+        std::printf("after the load: Ctrl+End %.1f ms (at the last record: %s), edit there %.1f ms (%s; Edit %.1f, "
+                    "SetText %.1f, Post %.1f), footer %.1f ms\n",
                     run["last-ms"], run["at-last"] == 1 ? "yes" : "NO", run["edit-ms"],
-                    run["edit-ok"] == 1 ? "posted" : "NOT posted", run["footer-ms"]);
+                    run["edit-ok"] == 1 ? "posted" : "NOT posted", run["edit-begin-ms"], run["edit-text-ms"],
+                    run["edit-post-ms"], run["footer-ms"]);
         std::printf("Ctrl+End at the first paint (second run; first paint %.3f s): %.1f ms\n", early["first-paint"],
                     early["end-early-ms"]);
     }
