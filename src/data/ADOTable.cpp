@@ -126,9 +126,9 @@ bool TADOTable::InternalReadRecord(std::int64_t key, std::vector<TValue>& values
     return engine_->ReadRow(key, values);
 }
 
-void TADOTable::InternalRefresh(TRowStore& rows)
+void TADOTable::InternalRefresh(TRowStore& rows, const std::function<void(std::size_t)>& progress)
 {
-    engine_->ReadAll(rows);
+    engine_->ReadAll(rows, progress);
 }
 
 bool TADOTable::InternalLoadSlice(TRowStore& rows, std::size_t maxRows)

@@ -65,7 +65,7 @@ protected:
     std::vector<TValue> InternalUpdate(std::int64_t key, const std::vector<TValue>& original,
                                        const std::vector<TValue>& current) override;
     void InternalDelete(std::int64_t key, const std::vector<TValue>& original) override;
-    void InternalRefresh(TRowStore& rows) override;
+    void InternalRefresh(TRowStore& rows, const std::function<void(std::size_t)>& progress) override;
     bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) override;
     bool InternalLoadSlice(TRowStore& rows, std::size_t maxRows) override;
     void InternalEndLoad() override;

@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// LoadAll reads in slices of this many records, telling the links between
+// them how far it got.
+constexpr std::size_t kWaitSliceRows = std::size_t(1) << 16;
+
+} // namespace
+
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet()
@@ -157,19 +165,16 @@ void TDataSet::LoadAll()
 {
     if (!loading_)
         return;
-    if (OnLoadWait)
-        OnLoadWait(true);
+    NotifyLoadWait(TLoadWait::Began, records_.RowCount());
     try {
-        while (!ReadSlice(std::size_t(1) << 16)) {
-        }
+        while (!ReadSlice(kWaitSliceRows))
+            NotifyLoadWait(TLoadWait::Progress, records_.RowCount());
     } catch (...) {
-        if (OnLoadWait)
-            OnLoadWait(false);
+        NotifyLoadWait(TLoadWait::Ended, records_.RowCount());
         Notify(Event::RecordsLoaded);
         throw;
     }
-    if (OnLoadWait)
-        OnLoadWait(false);
+    NotifyLoadWait(TLoadWait::Ended, records_.RowCount());
     Notify(Event::RecordsLoaded);
 }
 
@@ -464,13 +469,16 @@ void TDataSet::Refresh()
     const bool wasLoading = loading_;
     EndLoad();
     TRowStore fresh;
+    NotifyLoadWait(TLoadWait::Began, 0);
     try {
-        InternalRefresh(fresh);
+        InternalRefresh(fresh, [this](std::size_t read) { NotifyLoadWait(TLoadWait::Progress, read); });
     } catch (...) {
+        NotifyLoadWait(TLoadWait::Ended, fresh.RowCount());
         // The records read so far stay; the rest is not coming.
         loadIncomplete_ = loadIncomplete_ || wasLoading;
         throw;
     }
+    NotifyLoadWait(TLoadWait::Ended, fresh.RowCount());
     records_ = std::move(fresh);
     loadIncomplete_ = false;
     NumberRecords();
@@ -548,6 +556,12 @@ void TDataSet::AddDataSource(TDataSource* source)
 void TDataSet::RemoveDataSource(TDataSource* source)
 {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void TDataSet::NotifyLoadWait(TLoadWait phase, std::size_t recordsRead)
+{
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        source->ForEachLink([&](TDataLink* link) { link->LoadWait(phase, recordsRead); });
 }
 
 void TDataSet::Notify(Event event, int distance, TField* field)

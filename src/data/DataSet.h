@@ -37,7 +37,8 @@
 //   Cancel: EditingChanged, DataSetChanged
 //   Insert/Append: CheckBrowseMode, EditingChanged, DataSetChanged
 //   Delete: CheckBrowseMode, [EditingChanged,] DataSetChanged
-//   Refresh: CheckBrowseMode, DataSetChanged
+//   Refresh: CheckBrowseMode, LoadWait..., DataSetChanged
+//   LoadSlice: RecordsLoaded;  LoadAll: LoadWait..., RecordsLoaded
 // While controls are disabled nothing is sent; the last EnableControls sends
 // EditingChanged (if the state changed) and DataSetChanged, when anything
 // happened meanwhile.
@@ -58,6 +59,11 @@
 class TDataSource;
 
 enum TDataSetState { dsInactive = 0, dsBrowse = 1, dsEdit = 2, dsInsert = 3 };
+
+// The phases of a step that reads many records while the caller waits
+// (LoadAll, Refresh), as the links hear them: Began, then Progress every
+// few ten thousand records, then Ended (also when reading failed).
+enum class TLoadWait { Began, Progress, Ended };
 
 // A bookmark names a record, not a position: it stays valid while other
 // records are inserted or deleted.
@@ -126,10 +132,9 @@ public:
     // tells the links and is thrown.
     bool LoadSlice(std::size_t maxRows);
     // Reads every record not read yet, as one step; the links hear it once.
+    // Like Refresh, it tells the links LoadWait around the reading (a window
+    // shows that it is busy meanwhile).
     void LoadAll();
-    // Called with true before LoadAll reads and with false after (a window
-    // shows that it is busy meanwhile). Optional.
-    std::function<void(bool)> OnLoadWait;
     void First();
     void Last();
     void Next() { MoveBy(1); }
@@ -206,8 +211,9 @@ protected:
                                                const std::vector<TValue>& current) = 0;
     virtual void InternalDelete(std::int64_t key, const std::vector<TValue>& original) = 0;
     // Reads every record again into `rows` (a fresh store; the dataset
-    // takes it only when this returns normally).
-    virtual void InternalRefresh(TRowStore& rows) = 0;
+    // takes it only when this returns normally). Calls `progress` with the
+    // records read so far every few ten thousand records.
+    virtual void InternalRefresh(TRowStore& rows, const std::function<void(std::size_t)>& progress) = 0;
     // Reads the record `key` again; returns false when it is gone. Throws
     // EDatabaseError when the storage cannot read single records.
     virtual bool InternalReadRecord(std::int64_t key, std::vector<TValue>& values) = 0;
@@ -230,6 +236,9 @@ private:
 
     enum class Event { ActiveChanged, CheckBrowseMode, Scrolled, RecordChanged, EditingChanged,
                        DataSetChanged, UpdateData, RecordsLoaded };
+    // Tells the links of a waiting read; sent also while controls are
+    // disabled (it changes no record).
+    void NotifyLoadWait(TLoadWait phase, std::size_t recordsRead);
     // One slice without telling the links; numbers the new records.
     bool ReadSlice(std::size_t maxRows);
     void EndLoad();

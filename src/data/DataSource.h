@@ -91,6 +91,14 @@ protected:
     // Records read after the open were added at the end (a slice of a load,
     // or the rest of it); TDataSet::Loading() says whether more will come.
     virtual void RecordsLoaded() {}
+    // A step that reads many records (TDataSet::LoadAll, Refresh) began,
+    // read `recordsRead` records so far, or ended; the caller waits
+    // meanwhile.
+    virtual void LoadWait(TLoadWait phase, std::size_t recordsRead)
+    {
+        (void)phase;
+        (void)recordsRead;
+    }
 
 private:
     TDataSource* source_ = nullptr;

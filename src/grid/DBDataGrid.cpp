@@ -23,6 +23,8 @@ protected:
     void EditingChanged() override { grid_.LinkEditingChanged(); }
     void DataSetChanged() override { grid_.LinkDataSetChanged(); }
     void UpdateData() override { grid_.LinkUpdateData(); }
+    void RecordsLoaded() override { grid_.LinkRecordsLoaded(); }
+    void LoadWait(TLoadWait phase, std::size_t recordsRead) override { grid_.LinkLoadWait(phase, recordsRead); }
 
 private:
     TDBDataGrid& grid_;
@@ -222,7 +224,7 @@ bool TDBDataGrid::RecountRows()
     const TDataSet* dataSet = ActiveDataSet();
     const int before = RowCount();
     rows_.SetFixedRows(FixedRows());
-    rows_.SetRecordCount(dataSet ? dataSet->RecordCount() : 0);
+    rows_.SetRecordCount(dataSet ? dataSet->LoadedRecordCount() : 0);
     rows_.SetFooter(FloatingFooter().Visible());
     SetRowCountQuietly(rows_.RowCount());
     if (RowCount() == before)

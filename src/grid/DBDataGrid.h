@@ -22,6 +22,15 @@
 //   the row count changes, after an accepted cell edit, after any
 //   successful post or re-read of the records, and when a paste ends.
 //
+// - Records still being read (DBDataGridLoad.cpp): a table that opened with
+//   its first records only grows the grid's rows and scroll bar as the rest
+//   comes. Moves that would reach past the rows read so far read them
+//   first (Down, Page Down, Ctrl+End, Tab and Enter at the end, the scroll
+//   bar's thumb dragged to the end). The footer's computed cells stay empty
+//   until every record is read and are computed once then. A long read the
+//   user waits for shows a busy cursor and its progress in the footer
+//   strip after half a second.
+//
 // It learns of the table's changes through its data link: opening and
 // closing, moves, changed values, edit state, changed data, and the post's
 // request to write pending values (which writes an open editor's text, so
@@ -35,6 +44,9 @@
 #include "DataSource.h"
 #include "Types.h"
 
+#include <QElapsedTimer>
+
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -139,6 +151,8 @@ protected:
     void AddFooterColumn(int col, TColumnCalculation& calc) const override;
     void FooterShownChanged() override;
     void PasteEnded(bool wroteAny) override;
+    bool FooterWaitsForRows() const override;
+    void ReadRowsThrough(int row) override;
 
 private:
     class TGridDataLink;
@@ -175,6 +189,11 @@ private:
     void LinkEditingChanged();
     void LinkDataSetChanged();
     void LinkUpdateData();
+    void LinkRecordsLoaded();
+    void LinkLoadWait(TLoadWait phase, std::size_t recordsRead);
+    // Reads slices of a table still loading until record `record` is read
+    // or the table ends; false when the record does not exist.
+    bool ReadRecordsThrough(int record);
 
     std::unique_ptr<TGridDataLink> link_;
     TDBGridColumnCollection columns_;
@@ -212,4 +231,11 @@ private:
     bool footerSuspended_ = false;
     bool footerEnableBeforeEdit_ = true;
     std::uint64_t footerSeenChange_ = 0;
+    // The load ended while the footer could not compute (an edit paused
+    // it): the next table change computes every column.
+    bool footerOwedByLoad_ = false;
+    // A long read the user waits for (LinkLoadWait).
+    int loadWaitDepth_ = 0;
+    QElapsedTimer loadWaitClock_;
+    bool loadWaitShown_ = false;
 };

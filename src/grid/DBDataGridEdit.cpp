@@ -60,10 +60,10 @@ void TDBDataGrid::MoveToRecordRow(int row, bool extend)
     if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) {
         const bool inserting = dataSet->State() == dsInsert;
         const int insertedAt = dataSet->RecordIndex();
-        const int before = dataSet->RecordCount();
+        const int before = dataSet->LoadedRecordCount();
         dataSet->CheckBrowseMode();
         // A dropped new record takes its row with it.
-        if (inserting && dataSet->RecordCount() < before && target > insertedAt)
+        if (inserting && dataSet->LoadedRecordCount() < before && target > insertedAt)
             --target;
     }
     TFlagScope scope(extendNextSync_, extend);
@@ -77,6 +77,8 @@ void TDBDataGrid::MoveRows(int delta, bool extend)
         TDataGrid::MoveRows(delta, extend);
         return;
     }
+    if (delta > 0)
+        ReadRowsThrough(Row() + delta);
     const int target = std::clamp(Row() + delta, rows_.FirstDataRow(), rows_.LastDataRow());
     if (target != Row())
         MoveCurrentCell({Col(), target}, extend);

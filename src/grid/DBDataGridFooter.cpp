@@ -19,7 +19,9 @@
 // While the table is in edit or insert state the footer's
 // EnableCalculation is held False (its value is kept and restored when the
 // table leaves that state), so the footer keeps the results it showed.
-// Moves, scrolling, painting and column moves compute nothing.
+// Moves, scrolling, painting and column moves compute nothing. While the
+// table's records are still being read the computed cells stay empty; the
+// end of the load computes every column once (DBDataGridLoad.cpp).
 
 #include "DBDataGrid.h"
 
@@ -40,7 +42,7 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
                                    &footerMemo_);
     const TDataSet* dataSet = ActiveDataSet();
     const TRowStore* store = dataSet->BrowseRecords();
-    if (store && FieldOfColumn(col) && dataSet->RecordCount() == rows_.DataRowCount()) {
+    if (store && FieldOfColumn(col) && dataSet->LoadedRecordCount() == rows_.DataRowCount()) {
         // Browsing: every data row is a stored record, read in place.
         const std::size_t records = store->RowCount();
         for (std::size_t r = 0; r < records; ++r)
@@ -79,12 +81,16 @@ void TDBDataGrid::FooterAfterTableChange(bool rowsChanged)
     const std::uint64_t change = dataSet ? dataSet->ChangeCount() : 0;
     const bool recordsChanged = change != footerSeenChange_;
     footerSeenChange_ = change;
-    if (!rowsChanged && !recordsChanged)
+    if (!rowsChanged && !recordsChanged && !footerOwedByLoad_)
         return;
     if (FooterHeld()) {
+        footerOwedByLoad_ = false;
         NoteFooterChangeHeld();
         return;
     }
+    // An edit's pause keeps what is owed until the edit ends.
+    if (!footerSuspended_)
+        footerOwedByLoad_ = false;
     Guarded([this] { RecalculateFooter(); });
 }
 

@@ -47,7 +47,7 @@ bool TDBDataGrid::BeginPasteLine(int line, int row)
         return pasteFirstRecord_ >= 0;
     }
     const int target = pasteFirstRecord_ + line;
-    if (target >= dataSet->RecordCount())
+    if (!ReadRecordsThrough(target))
         return false;
     if (target != dataSet->RecordIndex())
         dataSet->MoveBy(target - dataSet->RecordIndex());

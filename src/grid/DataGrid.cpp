@@ -357,8 +357,19 @@ void TDataGrid::scrollContentsBy(int, int)
         return;
     Guarded([&] {
         const TGridLayout layout = Layout();
-        topRow_ = layout.ClampTopRow(layout.FirstDataRow() + verticalScrollBar()->value());
+        QScrollBar* v = verticalScrollBar();
+        topRow_ = layout.ClampTopRow(layout.FirstDataRow() + v->value());
         leftCol_ = layout.ClampLeftCol(fixedCols_ + horizontalScrollBar()->value());
+        if (v->value() == v->maximum() && v->maximum() > 0) {
+            // At the end of the rows read so far: the thumb dragged there
+            // goes to the real end; a step or a page reads a page more.
+            const bool dragged = v->isSliderDown();
+            ReadRowsThrough(dragged ? kAllRows : layout.LastDataRow() + layout.FullyVisibleRows());
+            if (dragged) {
+                topRow_ = Layout().MaxTopRow();
+                UpdateScrollBars();
+            }
+        }
         PlaceEditor();
         InvalidateGrid();
     });

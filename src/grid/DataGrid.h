@@ -153,6 +153,11 @@ public:
     // its end computes every column (PasteEnded), also when an error
     // stopped it after it had written something. RecalculateFooter is not
     // held.
+    // A text shown across the footer strip in place of its cells (the
+    // progress of a long read); empty: the cells show. Repaints the strip
+    // at once, so it shows also while the program is busy.
+    const QString& FooterNotice() const { return footerNotice_; }
+    void SetFooterNotice(const QString& notice);
     class TFooterHold
     {
     public:
@@ -344,6 +349,15 @@ protected:
     // The footer was shown or hidden; the string grid adds or drops the
     // footer row.
     virtual void FooterShownChanged();
+    // True while the rows are still being read: the computed footer cells
+    // stay empty until every row is there.
+    virtual bool FooterWaitsForRows() const { return false; }
+    // Makes sure the rows up to `row` (kAllRows: every row) are there when
+    // the grid has that many: a grid whose rows are still being read reads
+    // them first. Moves that may reach past the rows read so far call it
+    // before they look at the row count. The string grid has all its rows.
+    static constexpr int kAllRows = 0x7fffffff;
+    virtual void ReadRowsThrough(int row) { (void)row; }
     // The footer row moved to a new last row (the row count changed).
     void CarryFooterRow();
     // True while a TFooterHold lives; the trigger is then only noted.
@@ -411,6 +425,8 @@ private:
     // Keys of the grid's own editors arrive here too (fromEditor), so Enter,
     // Tab and Esc act the same in every editor kind.
     bool HandleKey(QKeyEvent* event, bool fromEditor);
+    // Reads the rows a key's move may reach (ReadRowsThrough).
+    void ReadRowsForKey(TKeyAction action);
     // A key that reaches the grid while the open editor is hidden (its cell
     // scrolled out of view) goes to the editor, with the cell shown again.
     // False when the key is not the editor's to take.
@@ -441,6 +457,7 @@ private:
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     TNavigation navigation_;
     TFloatingFooter footer_{*this};
+    QString footerNotice_;
     int footerHolds_ = 0;
     bool footerChangedWhileHeld_ = false;
     TFont font_;

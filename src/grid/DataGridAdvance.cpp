@@ -30,6 +30,9 @@ void TDataGrid::AdvanceByEnter(bool forward)
     // could be toggled: on a cell that cannot be edited Enter does nothing.
     if (!editorWasOpen && !CanEditCell(before.col, before.row))
         return;
+    // The search looks at most one row past the current one before it
+    // appends: those rows must be read.
+    ReadRowsThrough(before.row + 2);
 
     const TGridLayout layout = Layout();
     const TAdvanceArea area{FirstDataCol(), ColCount() - 1, layout.FirstDataRow(), layout.LastDataRow()};

@@ -53,6 +53,15 @@ void TDataGrid::ComputeFooterColumns(int first, int last)
     if (!footer_.Visible() || !footer_.EnableCalculation())
         return;
     TRepaintFooter repaint([this] { FooterTextChanged(); });
+    if (FooterWaitsForRows()) {
+        // A result over part of the rows would be wrong: the cells stay
+        // empty until the rest is read.
+        for (int col = std::max(first, 0); col <= last && col < ColCount(); ++col) {
+            if (IsComputedCalc(footer_.ColumnCalc(col)))
+                footer_.SetText(col, QString());
+        }
+        return;
+    }
     for (int col = std::max(first, 0); col <= last && col < ColCount(); ++col) {
         const TColumnCalcType calc = footer_.ColumnCalc(col);
         if (!IsComputedCalc(calc))
@@ -88,6 +97,16 @@ void TDataGrid::FooterVisibleChanged()
 }
 
 void TDataGrid::CarryFooterRow() { footer_.CarryToNewLastRow(); }
+
+void TDataGrid::SetFooterNotice(const QString& notice)
+{
+    if (notice == footerNotice_)
+        return;
+    footerNotice_ = notice;
+    const TGridLayout layout = Layout();
+    if (layout.FooterRow() >= 0)
+        viewport()->repaint(QRect(0, layout.DataAreaBottom(), viewport()->width(), layout.FooterHeight()));
+}
 
 void TDataGrid::FooterTextChanged()
 {

@@ -78,6 +78,27 @@ bool TDataGrid::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
+void TDataGrid::ReadRowsForKey(TKeyAction action)
+{
+    // Rows still being read must be there before a move is measured
+    // against the last row: Down at the end of what is read moves on, and
+    // Ctrl+End reaches the real last record.
+    switch (action) {
+    case TKeyAction::MoveDown:
+    case TKeyAction::NextCell:
+        ReadRowsThrough(Row() + 1);
+        break;
+    case TKeyAction::PageDown:
+        ReadRowsThrough(Row() + Layout().FullyVisibleRows());
+        break;
+    case TKeyAction::LastRecord:
+        ReadRowsThrough(kAllRows);
+        break;
+    default:
+        break;
+    }
+}
+
 bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
 {
     (void)fromEditor;
@@ -90,6 +111,7 @@ bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
     context.allowInsertRow = navigation_.AllowInsertRow;
     context.allowDeleteRow = navigation_.AllowDeleteRow;
     const TKeyDecision decision = DecideKey(event->key(), event->modifiers(), event->text(), context);
+    ReadRowsForKey(decision.action);
     const TGridLayout layout = Layout();
     const int lastCol = ColCount() - 1;
 

@@ -3,7 +3,9 @@
 // cell like a fixed cell (the footer's Color, raised edges, grid lines) in
 // the grid's FixedFont, with its text aligned as its column's data. No check
 // box and no record indicator is drawn there. A BorderColor other than
-// clNone draws a line along the strip's top edge.
+// clNone draws a line along the strip's top edge. While a notice is set
+// (SetFooterNotice: the progress of a long read) the strip is one raised
+// cell showing that text from its left edge instead.
 
 #include "FooterStrip.h"
 
@@ -47,6 +49,15 @@ void TDataGrid::PaintFooterStrip(QPainter& painter, const TGridLayout& layout)
     painter.fillRect(g.strip, ColorToQColor(color_));
     const QFont font = MakeFont(fixedFont_);
     const QColor textColor = ColorToQColor(fixedFont_.color);
+    if (!footerNotice_.isEmpty()) {
+        painter.fillRect(g.strip, ColorToQColor(footer_.Color));
+        painter.setFont(font);
+        painter.setPen(textColor);
+        DrawCellText(painter, g.strip.adjusted(4, 2, -3, -1), Qt::AlignLeft | Qt::AlignVCenter, footerNotice_);
+        PaintGridLines(painter, g.strip, true);
+        painter.restore();
+        return;
+    }
     for (const TFooterStripCell& cell : g.cells) {
         painter.fillRect(cell.rect, ColorToQColor(footer_.Color));
         const QString text = footer_.Text(cell.col);

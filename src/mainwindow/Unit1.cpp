@@ -9,6 +9,10 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// Records read when the table opens: more than a screen holds; the rest
+// comes in idle time.
+constexpr std::size_t kFirstScreenRecords = 200;
+
 // Gives a control its stored name, place, size and tab order.
 template <typename TControl, typename TDesign>
 TControl* Place(TControl* control, const TDesign& design)
@@ -30,6 +34,7 @@ TForm1::~TForm1()
 {
     // The controls go first (they unbind from the data source), then the
     // data source, then the table.
+    loader_.reset();
     delete DBDataGrid1;
     delete DBNavigator1;
     dataSource_.reset();
@@ -149,9 +154,12 @@ void TForm1::ApplyDesign(const TFormDesign& d)
     ADOTable1->SetConnectionString(d.table.connectionString);
     ADOTable1->SetTableName(d.table.tableName);
     ADOTable1->SetCursorType(d.table.cursorType);
+    ADOTable1->SetFirstReadRows(kFirstScreenRecords);
     dataSource_ = std::make_unique<TDataSource>();
     DataSource1 = dataSource_.get();
     DataSource1->SetDataSet(d.dataSource.dataSet == d.table.name ? ADOTable1 : nullptr);
+    loader_ = std::make_unique<TDataSetLoader>();
+    loader_->SetDataSource(DataSource1);
 
     const TGridDesign& g = d.grid;
     DBDataGrid1 = new TDBDataGrid(this);

@@ -2,12 +2,15 @@
 // TForm1: the program's one window. It owns eleven components, builds them
 // from its stored design (Unit1Design) and binds their events to its
 // handlers by name. The handlers keep no state: each one changes a
-// component setting or calls one component method.
+// component setting or calls one component method. A loader, not part of
+// the stored design, reads the table's records after the first screen in
+// the event loop's idle time.
 
 #include "ADOTable.h"
 #include "CheckBox.h"
 #include "DBDataGrid.h"
 #include "DBNavigator.h"
+#include "DataSetLoader.h"
 #include "DataSource.h"
 #include "Form.h"
 
@@ -55,6 +58,9 @@ private:
     // controls that are bound to them.
     std::unique_ptr<TADOTable> table_;
     std::unique_ptr<TDataSource> dataSource_;
+    // Reads the rest of the table in idle time: the table opens with the
+    // records of the first screen, so a table of any size shows at once.
+    std::unique_ptr<TDataSetLoader> loader_;
 };
 
 extern TForm1* Form1;

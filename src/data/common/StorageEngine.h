@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,10 @@ public:
     // row's Key() set to what Update and Delete need to find it again.
     // Reads through BeginRead and ReadSlice; when reading fails, `rows` is
     // left empty and the EDatabaseError goes to the caller. Ends any read in
-    // slices still going.
-    virtual void ReadAll(TRowStore& rows);
+    // slices still going. `progress`, when given, hears the number of rows
+    // read so far every few ten thousand rows (a window shows it).
+    using TReadProgress = std::function<void(std::size_t rowsRead)>;
+    virtual void ReadAll(TRowStore& rows, const TReadProgress& progress = {});
 
     // Reading in slices, so that a caller can show the first rows of a large
     // table at once and read the rest later, a slice at a time.
@@ -105,11 +108,13 @@ inline bool TStorageEngine::ReadRow(std::int64_t, std::vector<TValue>&)
     throw EDatabaseError("This storage cannot read a single row.");
 }
 
-inline void TStorageEngine::ReadAll(TRowStore& rows)
+inline void TStorageEngine::ReadAll(TRowStore& rows, const TReadProgress& progress)
 {
     BeginRead(rows);
     try {
         while (!ReadSlice(rows, std::size_t(1) << 16)) {
+            if (progress)
+                progress(rows.RowCount());
         }
     } catch (...) {
         EndRead();

@@ -59,6 +59,8 @@ namespace {
 
 constexpr char kSqliteHeader[] = "SQLite format 3";   // 16 bytes with its NUL
 constexpr std::size_t kMaxCachedInserts = 32;
+// ReadAll reports its progress every this many rows.
+constexpr std::size_t kProgressRows = std::size_t(1) << 16;
 
 std::size_t CharacterCount(std::string_view utf8)
 {
@@ -76,7 +78,7 @@ public:
     bool IsReadOnly() const override { return db_.IsReadOnly() || (table_ && !table_->Writable()); }
     std::string WhyReadOnly() const override;
     TTableSchema OpenTable(const std::string& tableName) override;
-    void ReadAll(TRowStore& rows) override;
+    void ReadAll(TRowStore& rows, const TReadProgress& progress = {}) override;
     void BeginRead(TRowStore& rows) override;
     bool ReadSlice(TRowStore& rows, std::size_t maxRows) override;
     void EndRead() override { read_.reset(); }
@@ -216,7 +218,7 @@ void TSqliteStorage::AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t ke
     }
 }
 
-void TSqliteStorage::ReadAll(TRowStore& rows)
+void TSqliteStorage::ReadAll(TRowStore& rows, const TReadProgress& progress)
 {
     // One statement on the main connection: one consistent read.
     EndRead();
@@ -228,8 +230,11 @@ void TSqliteStorage::ReadAll(TRowStore& rows)
     sqlite3_stmt* s = select.Get();
     std::int64_t ordinal = 0;
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         AppendRow(rows, s, keyed ? sqlite3_column_int64(s, 0) : ordinal++);
+        if (progress && rows.RowCount() % kProgressRows == 0)
+            progress(rows.RowCount());
+    }
     if (rc != SQLITE_DONE) {
         rows.Reset(columns);
         db_.Fail(rc, TSqliteAction::Read);
