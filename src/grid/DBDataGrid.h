@@ -100,6 +100,12 @@ public:
     bool UseDBFieldWidths() const { return useDBFieldWidths_; }
     void SetUseDBFieldWidths(bool value) { useDBFieldWidths_ = value; }
 
+    // How long a read the user waits for (every record not read yet, a
+    // refresh) runs before the grid shows a busy cursor and its progress
+    // in the footer strip, in milliseconds (default 500).
+    int BusyCursorDelay() const { return busyCursorDelayMs_; }
+    void SetBusyCursorDelay(int ms) { busyCursorDelayMs_ = ms; }
+
     // --- events (bound by the window) ---
     // Raised before an editor opens on an editable cell; AEditor arrives
     // holding the grid's choice and leaves holding the final one.
@@ -238,4 +244,5 @@ private:
     int loadWaitDepth_ = 0;
     QElapsedTimer loadWaitClock_;
     bool loadWaitShown_ = false;
+    int busyCursorDelayMs_ = 500;
 };

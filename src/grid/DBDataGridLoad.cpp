@@ -17,9 +17,9 @@
 // once, so an acMIN error shows then.
 //
 // A read the user waits for (LoadAll, Refresh) that lasts longer than half
-// a second shows a busy cursor and the number of records read so far in the
-// footer strip, repainted at once since the event loop is not running; both
-// go when the read ends.
+// a second (BusyCursorDelay) shows a busy cursor and the number of records
+// read so far in the footer strip, repainted at once since the event loop
+// is not running; both go when the read ends.
 
 #include "DBDataGrid.h"
 
@@ -36,8 +36,6 @@ namespace {
 // Records read per slice when a move needs more of them: small enough to
 // answer at once, large enough for a page of rows.
 constexpr std::size_t kMoveSliceRecords = 4096;
-// A read the user waits for shows that it is busy after this long.
-constexpr qint64 kBusyAfterMs = 500;
 
 QString ReadingNotice(std::size_t recordsRead)
 {
@@ -103,7 +101,7 @@ void TDBDataGrid::LinkLoadWait(TLoadWait phase, std::size_t recordsRead)
         }
         break;
     case TLoadWait::Progress:
-        if (!loadWaitShown_ && loadWaitClock_.elapsed() >= kBusyAfterMs) {
+        if (!loadWaitShown_ && loadWaitClock_.elapsed() >= busyCursorDelayMs_) {
             loadWaitShown_ = true;
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         }
