@@ -70,6 +70,7 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kChildTimeoutMs = 15 * 60 * 1000;
+constexpr std::int64_t kReportedGapNs = 20000000;
 
 std::int64_t NowNs()
 {
@@ -145,6 +146,7 @@ private:
         const std::int64_t now = NowNs();
         painted_ = true;
         lastTick_ = now;
+        firstPaint_ = now;
         Say("first-paint", now);
         if (what_ == "end-early") {
             SayMs("end-early-ms", CtrlEnd());
@@ -159,6 +161,12 @@ private:
         if (painted_ && !loaded_) {
             longestGap_ = std::max(longestGap_, now - lastTick_);
             ++ticks_;
+            // Long gaps, with the records read when each ended: what caused
+            // them shows in where they fall.
+            if (now - lastTick_ > kReportedGapNs)
+                std::printf("gap %.1f ms at %.0f ms, %d records%s\n", double(now - lastTick_) / 1e6,
+                            double(now - firstPaint_) / 1e6, form_.ADOTable1->LoadedRecordCount(),
+                            form_.ADOTable1->Loading() ? "" : ", load ended");
         }
         lastTick_ = now;
         CheckLoaded(now);
@@ -228,6 +236,7 @@ private:
     std::int64_t lastTick_ = 0;
     std::int64_t longestGap_ = 0;
     std::int64_t ticks_ = 0;
+    std::int64_t firstPaint_ = 0;
 };
 
 int RunChild(const char* folder, const std::string& what)
@@ -261,6 +270,7 @@ int RunChild(const char* folder, const std::string& what)
 struct TChildResult {
     std::map<std::string, double> values;
     std::vector<std::string> messages;
+    std::vector<std::string> gaps;  // the timer's gaps over 20 ms
     bool Has(const char* key) const { return values.count(key) > 0; }
     double operator[](const char* key) const
     {
@@ -328,6 +338,8 @@ TChildResult RunChildProcess(const std::string& folder, const char* what)
         const std::string value = line.substr(space + 1);
         if (key == "message")
             result.messages.push_back(value);
+        else if (key == "gap")
+            result.gaps.push_back(value);
         else if (key == "main" || key == "created" || key == "paint-begin" || key == "first-paint" || key == "loaded")
             result.values[key] = double(std::atoll(value.c_str()) - start) / 1e9;
         else
@@ -402,6 +414,19 @@ TSizeFigures Summarise(const char* label, const std::string& folder, const std::
     return f;
 }
 
+// The gaps over 20 ms of the run with the longest stall.
+void PrintGaps(const char* label, const std::vector<TChildResult>& runs)
+{
+    const auto worst = std::max_element(runs.begin(), runs.end(), [](const TChildResult& a, const TChildResult& b) {
+        return a["stall-ms"] < b["stall-ms"];
+    });
+    if (worst == runs.end() || worst->gaps.empty())
+        return;
+    std::printf("  gaps over 20 ms at %s (run with the longest stall; time after the first paint):\n", label);
+    for (const std::string& gap : worst->gaps)
+        std::printf("    %s\n", gap.c_str());
+}
+
 void PrintHeader()
 {
     std::printf("%-8s %8s %9s %8s %8s %8s %7s %9s %9s %8s %6s\n", "records", "file MB", "created s", "first s",
@@ -465,6 +490,7 @@ int main(int argc, char** argv)
     else
         std::printf("longest stall at 1M while loading: %.1f ms, worst run %.1f ms (target <= 50 ms)\n", l.stall,
                     l.stallWorst);
+    PrintGaps("1M", largeRuns);
     std::printf("peak memory 1M / file: %.2fx (target <= 2x)\n", l.peakMb / l.fileMb);
 
     if (tenMillion) {
@@ -477,6 +503,7 @@ int main(int argc, char** argv)
         PrintHeader();
         PrintRow(h);
         ReportMessages("10M", {run, early});
+        PrintGaps("10M", {run});
         std::printf("after the load: Ctrl+End %.1f ms (at the last record: %s), edit there %.1f ms (%s; Edit %.1f, "
                     "SetText %.1f, Post %.1f), footer %.1f ms\n",
                     run["last-ms"], run["at-last"] == 1 ? "yes" : "NO", run["edit-ms"],
