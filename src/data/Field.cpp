@@ -74,32 +74,116 @@ QString DateText(const QString& stored, TFieldType type)
     return stored;
 }
 
-int YearOf(const QDate& date) { return date.year(); }
-int YearOf(const QDateTime& when) { return when.date().year(); }
+// Where the two-digit year section ("yy") of a date `format` stands among its
+// number sections (day, month, hour, minute, ...), counted from 0, with the
+// count of number sections in `sections`. -1 when the format has no single
+// "yy" section, or has two number sections with nothing between them (then
+// the numbers of a text cannot be told apart). Quoted text, names of days and
+// months ("ddd", "MMMM"), AM/PM and time zones are not number sections.
+int YearSectionIndex(const QString& format, int& sections)
+{
+    int year = -1;
+    sections = 0;
+    bool lastWasNumber = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            // Quoted text runs to the next lone quote; '' is a quote itself.
+            for (++i; i < format.size(); ++i) {
+                if (format[i] == QLatin1Char('\'')) {
+                    if (i + 1 < format.size() && format[i + 1] == QLatin1Char('\''))
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            ++i;
+            lastWasNumber = false;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        i += run;
+        const bool name = (c == QLatin1Char('d') || c == QLatin1Char('M')) && run > 2;
+        if (!name && QStringView(u"dMyhHmsz").contains(c)) {
+            if (lastWasNumber || (c == QLatin1Char('y') && (run != 2 || year >= 0)))
+                return -1;
+            if (c == QLatin1Char('y'))
+                year = sections;
+            ++sections;
+            lastWasNumber = true;
+        } else {
+            lastWasNumber = false;
+        }
+    }
+    return year;
+}
+
+// `text` with its two-digit year written out in four digits by the rule of
+// FromLocaleText ("00" -> "2000", "96" -> "1996"), in the digits the text
+// uses; empty when the text's numbers do not match the number sections of
+// `format` one for one or the year is not two digits.
+QString WithFourDigitYear(const QString& text, const QString& format)
+{
+    int sections = 0;
+    const int year = YearSectionIndex(format, sections);
+    if (year < 0)
+        return {};
+    qsizetype at = -1, length = 0;
+    int numbers = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        if (numbers++ == year) {
+            at = i;
+            length = end - i;
+        }
+        i = end;
+    }
+    if (numbers != sections || length != 2)
+        return {};
+    const QChar tens = text[at];
+    const int yy = tens.digitValue() * 10 + text[at + 1].digitValue();
+    const int century = yy >= 69 ? 19 : 20;
+    // Decimal digits come in runs of ten, so the text's own zero is known.
+    const char16_t zero = char16_t(tens.unicode() - tens.digitValue());
+    const QChar prefix[] = {QChar(char16_t(zero + century / 10)), QChar(char16_t(zero + century % 10))};
+    return QString(text).insert(at, prefix, 2);
+}
 
 // Reads `text` in the locale's date (or date-time) `format`. A format with a
 // two-digit year ("dd.MM.yy") also takes four digits, and a two-digit year
 // follows the platform's rule for them: 69 to 99 are 1969 to 1999, 00 to 68
-// are 2000 to 2068 (a plain read would put every such year in the 1900s).
+// are 2000 to 2068. The two digits are written out in the text and read as a
+// four-digit year, so that 29 February exists when the year the rule gives is
+// a leap year (a plain two-digit read puts the year in the 1900s first and
+// refuses "29.02.00", as 1900 was no leap year).
 template <typename TWhen>
 TWhen FromLocaleText(const QString& text, QString format)
 {
     const QLocale locale;
-    auto read = [&](const QString& f) {
+    auto read = [&](const QString& t, const QString& f) {
         if constexpr (std::is_same_v<TWhen, QDate>)
-            return locale.toDate(text, f);
+            return locale.toDate(t, f);
         else
-            return locale.toDateTime(text, f);
+            return locale.toDateTime(t, f);
     };
     if (!format.contains(QLatin1String("yy")) || format.contains(QLatin1String("yyyy")))
-        return read(format);
-    TWhen when = read(QString(format).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+        return read(text, format);
+    const QString fourDigitFormat = QString(format).replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const TWhen when = read(text, fourDigitFormat);
     if (when.isValid())
         return when;
-    when = read(format);
-    if (when.isValid() && YearOf(when) < 1969)
-        when = when.addYears(100);
-    return when;
+    const QString expanded = WithFourDigitYear(text, format);
+    if (expanded.isEmpty())
+        return {};
+    return read(expanded, fourDigitFormat);
 }
 
 bool ParseDate(const QString& text, QDate& date)

@@ -65,10 +65,12 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
     static const std::string longText(300, 'z');
     const char* kLong = longText.c_str();
     fixture::MakeDatabase(path_, {
-        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), L TEXT, H TIME)",
-        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x', 'y', '08:00:00')",
+        "CREATE TABLE T (I INTEGER, F REAL, C CURRENCY, B BOOLEAN, D DATE, S VARCHAR(5), L TEXT, H TIME, W DATETIME)",
+        "INSERT INTO T VALUES (1, 1, 1, 0, '2000-01-01', 'x', 'y', '08:00:00', '2000-01-01 08:00:00')",
     });
     const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);  // "yy. M. d.": the year comes first
     struct Case { QLocale locale; const char* field; const char* text; const char* stored; const char* error; };
     const Case cases[] = {
         {QLocale::c(), "F", "12.5", "12.5", nullptr},
@@ -103,6 +105,19 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         {german, "D", "01.01.69", "1969-01-01", nullptr},
         {german, "D", "24.12.99", "1999-12-24", nullptr},
         {german, "D", "31.02.03", nullptr, "'31.02.03' is not a valid date"},
+        // 29 February of a two-digit year exists when the year the rule gives
+        // is a leap year (2000 is one, 1900 is not).
+        {german, "D", "29.02.00", "2000-02-29", nullptr},
+        {german, "D", "29.02.96", "1996-02-29", nullptr},
+        {german, "D", "29.02.01", nullptr, "'29.02.01' is not a valid date"},
+        {american, "D", "2/29/00", "2000-02-29", nullptr},
+        {american, "D", "1/2/03", "2003-01-02", nullptr},
+        {korean, "D", "00. 2. 29.", "2000-02-29", nullptr},
+        {german, "W", "29.02.00 10:30", "2000-02-29 10:30:00", nullptr},
+        {german, "W", "29.02.00", "2000-02-29 00:00:00", nullptr},
+        {american, "W", "2/29/00 10:30 PM", "2000-02-29 22:30:00", nullptr},
+        {german, "W", "31.12.68 23:59", "2068-12-31 23:59:00", nullptr},
+        {german, "W", "29.02.01 10:30", nullptr, "'29.02.01 10:30' is not a valid date and time"},
         {QLocale::c(), "H", "9:05", "09:05:00", nullptr},
         {QLocale::c(), "H", "23:59:58", "23:59:58", nullptr},
         {QLocale::c(), "H", "25:00", nullptr, "'25:00' is not a valid time"},
@@ -126,7 +141,11 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
             t->Post();
             EXPECT_EQ(fixture::QueryValue(path_, std::string("SELECT ") + c.field + " FROM T"), before);
         } else {
-            f->SetText(QString::fromUtf8(c.text));
+            try {
+                f->SetText(QString::fromUtf8(c.text));
+            } catch (const EConvertError& e) {
+                ADD_FAILURE() << "refused: " << e.Message();
+            }
             t->Post();
             EXPECT_EQ(fixture::QueryValue(path_, std::string("SELECT ") + c.field + " FROM T"), c.stored);
         }
