@@ -41,7 +41,7 @@ void TDataSet::SetActive(bool active)
             EndLoad();
             fields_.clear();
             records_.Reset(0);
-            recordIds_.clear();
+            recordIds_.Clear();
             throw;
         }
         NumberRecords();
@@ -61,7 +61,7 @@ void TDataSet::SetActive(bool active)
     InternalClose();
     fields_.clear();
     records_.Reset(0);
-    recordIds_.clear();
+    recordIds_.Clear();
     Notify(Event::ActiveChanged);
 }
 
@@ -73,9 +73,9 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size)
 
 void TDataSet::NumberRecords()
 {
-    recordIds_.resize(records_.RowCount());
-    for (auto& id : recordIds_)
-        id = nextRecordId_++;
+    recordIds_.Resize(records_.RowCount());
+    for (std::size_t row = 0; row < recordIds_.Size(); ++row)
+        recordIds_[row] = nextRecordId_++;
 }
 
 // ---------------------------------------------------------------- fields
@@ -128,11 +128,11 @@ bool TDataSet::ReadSlice(std::size_t maxRows)
         loading_ = false;
         loadIncomplete_ = true;
         for (std::size_t row = before; row < records_.RowCount(); ++row)
-            recordIds_.push_back(nextRecordId_++);
+            recordIds_.PushBack(nextRecordId_++);
         throw;
     }
     for (std::size_t row = before; row < records_.RowCount(); ++row)
-        recordIds_.push_back(nextRecordId_++);
+        recordIds_.PushBack(nextRecordId_++);
     if (done)
         loading_ = false;
     return done;
@@ -253,8 +253,8 @@ int TDataSet::FindRecordId(std::int64_t id) const
 {
     // Ids grow with the store order after a full read, but inserts break
     // that; a linear scan over 8-byte ids is fast enough for a bookmark.
-    const auto it = std::find(recordIds_.begin(), recordIds_.end(), id);
-    return it == recordIds_.end() ? -1 : int(it - recordIds_.begin());
+    const std::size_t row = recordIds_.Find(id);
+    return row == recordIds_.Size() ? -1 : int(row);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
@@ -384,7 +384,7 @@ void TDataSet::Post()
         const std::vector<TValue> stored = InternalInsert(pending.values, key);
         records_.InsertRow(insertAt_, key);
         records_.SetRow(insertAt_, stored);
-        recordIds_.insert(recordIds_.begin() + insertAt_, nextRecordId_++);
+        recordIds_.Insert(std::size_t(insertAt_), nextRecordId_++);
     } else if (!(pending.values == pending.original)) {
         const std::int64_t key = records_.Key(pending.storeIndex);
         try {
@@ -447,7 +447,7 @@ void TDataSet::Delete()
     const int row = StoreIndex(current_);
     InternalDelete(records_.Key(row), records_.GetRow(row));
     records_.EraseRow(row);
-    recordIds_.erase(recordIds_.begin() + row);
+    recordIds_.Erase(std::size_t(row));
     current_ = std::min(current_, int(records_.RowCount()) - 1);
     ++changeCount_;
     if (state_ == dsEdit) {
@@ -518,7 +518,7 @@ void TDataSet::RefreshRecord()
         records_.SetRow(current_, values);
     } else {
         records_.EraseRow(current_);
-        recordIds_.erase(recordIds_.begin() + current_);
+        recordIds_.Erase(std::size_t(current_));
         current_ = std::min(current_, int(records_.RowCount()) - 1);
     }
     ++changeCount_;

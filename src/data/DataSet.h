@@ -263,7 +263,7 @@ private:
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
     TRowStore records_;
-    std::vector<std::int64_t> recordIds_;   // per store row, for bookmarks
+    TChunkedArray<std::int64_t> recordIds_; // per store row, for bookmarks
     std::int64_t nextRecordId_ = 0;
     int current_ = -1;                      // RecordIndex()
     int insertAt_ = -1;                     // insert state: index of the new record

@@ -11,8 +11,8 @@ std::uint64_t MakeRef(std::size_t block, std::size_t offset) { return (std::uint
 } // namespace
 
 struct TRowStore::Column {
-    std::vector<std::uint8_t> kinds;
-    std::vector<std::uint64_t> slots;
+    TChunkedArray<std::uint8_t> kinds;
+    TChunkedArray<std::uint64_t> slots;
     std::vector<std::unique_ptr<char[]>> blocks;
     std::vector<std::size_t> blockSizes;   // capacity of each block
     static constexpr std::size_t kNone = ~std::size_t(0);
@@ -67,7 +67,7 @@ struct TRowStore::Column {
         if (deadBytes < kBlockSize || deadBytes < liveBytes)
             return;
         Column fresh;
-        for (std::size_t row = 0; row < kinds.size(); ++row) {
+        for (std::size_t row = 0; row < kinds.Size(); ++row) {
             if (kinds[row] == std::uint8_t(TValueKind::Text) || kinds[row] == std::uint8_t(TValueKind::Blob))
                 slots[row] = fresh.Write(Read(slots[row]));
         }
@@ -97,36 +97,27 @@ TRowStore& TRowStore::operator=(TRowStore&&) noexcept = default;
 void TRowStore::Reset(std::size_t columnCount)
 {
     columns_.clear();
-    keys_.clear();
+    keys_.Clear();
     for (std::size_t i = 0; i < columnCount; ++i)
         columns_.push_back(std::make_unique<Column>());
 }
 
-void TRowStore::Reserve(std::size_t rows)
-{
-    keys_.reserve(rows);
-    for (auto& c : columns_) {
-        c->kinds.reserve(rows);
-        c->slots.reserve(rows);
-    }
-}
-
 std::size_t TRowStore::AppendRow(std::int64_t key)
 {
-    keys_.push_back(key);
+    keys_.PushBack(key);
     for (auto& c : columns_) {
-        c->kinds.push_back(std::uint8_t(TValueKind::Null));
-        c->slots.push_back(0);
+        c->kinds.PushBack(std::uint8_t(TValueKind::Null));
+        c->slots.PushBack(0);
     }
-    return keys_.size() - 1;
+    return keys_.Size() - 1;
 }
 
 void TRowStore::InsertRow(std::size_t row, std::int64_t key)
 {
-    keys_.insert(keys_.begin() + row, key);
+    keys_.Insert(row, key);
     for (auto& c : columns_) {
-        c->kinds.insert(c->kinds.begin() + row, std::uint8_t(TValueKind::Null));
-        c->slots.insert(c->slots.begin() + row, 0);
+        c->kinds.Insert(row, std::uint8_t(TValueKind::Null));
+        c->slots.Insert(row, 0);
     }
 }
 
@@ -134,10 +125,10 @@ void TRowStore::EraseRow(std::size_t row)
 {
     for (std::size_t col = 0; col < columns_.size(); ++col)
         SetNull(row, col);
-    keys_.erase(keys_.begin() + row);
+    keys_.Erase(row);
     for (auto& c : columns_) {
-        c->kinds.erase(c->kinds.begin() + row);
-        c->slots.erase(c->slots.begin() + row);
+        c->kinds.Erase(row);
+        c->slots.Erase(row);
     }
 }
 
@@ -246,9 +237,9 @@ void TRowStore::SetRow(std::size_t row, const std::vector<TValue>& values)
 
 std::size_t TRowStore::MemoryUsed() const
 {
-    std::size_t total = keys_.capacity() * sizeof(std::int64_t);
+    std::size_t total = keys_.BytesHeld();
     for (const auto& c : columns_) {
-        total += c->kinds.capacity() + c->slots.capacity() * sizeof(std::uint64_t);
+        total += c->kinds.BytesHeld() + c->slots.BytesHeld();
         for (std::size_t size : c->blockSizes)
             total += size;
     }

@@ -12,7 +12,12 @@
 //
 // Each row also carries a 64-bit key that the storage engine uses to find the
 // row again (the SQLite rowid); engines without one leave it 0.
+//
+// The per-row arrays are chunked (ChunkedArray.h): appending rows never
+// copies the rows already held, so reading a large table goes on in even
+// steps.
 
+#include "ChunkedArray.h"
 #include "Value.h"
 
 #include <cstddef>
@@ -32,9 +37,8 @@ public:
     // Drops every row and sets the number of columns.
     void Reset(std::size_t columnCount);
 
-    std::size_t RowCount() const { return keys_.size(); }
+    std::size_t RowCount() const { return keys_.Size(); }
     std::size_t ColumnCount() const { return columns_.size(); }
-    void Reserve(std::size_t rows);
 
     // Adds a row of nulls at the end and returns its index.
     std::size_t AppendRow(std::int64_t key = 0);
@@ -75,5 +79,5 @@ private:
     void SetBytes(std::size_t row, std::size_t column, TValueKind kind, std::string_view value);
 
     std::vector<std::unique_ptr<Column>> columns_;
-    std::vector<std::int64_t> keys_;
+    TChunkedArray<std::int64_t> keys_;
 };

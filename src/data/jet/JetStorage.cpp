@@ -234,8 +234,8 @@ void TJetStorage::BeginRead(TRowStore& rows)
     // The count in the definition is only a hint; a damaged one must not
     // reserve more than the data pages can hold.
     const std::size_t maxRows = table_->dataPages.size() * (file_->Layout().pageSize / 8);
-    rows.Reserve(std::min<std::size_t>(table_->rowCount, maxRows));
     places_.clear();
+    places_.reserve(std::min<std::size_t>(table_->rowCount, maxRows));
     nextPage_ = 0;
 }
 
