@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDBDataGrid : public TDataGrid
@@ -200,6 +201,14 @@ private:
     // Reads slices of a table still loading until record `record` is read
     // or the table ends; false when the record does not exist.
     bool ReadRecordsThrough(int record);
+    // Feeds the records read since the last call into the footer's running
+    // calculations (DBDataGridLoad.cpp): for a few milliseconds, or, with
+    // `all`, up to the last record read.
+    void FeedLoadFooter(bool all);
+    // At the end of a load: the running calculation of column `col`, when
+    // it covers every record (throws the acMIN error it met); false when
+    // the column must be computed as usual.
+    bool TakeLoadFooterColumn(int col, TColumnCalculation& calc) const;
 
     std::unique_ptr<TGridDataLink> link_;
     TDBGridColumnCollection columns_;
@@ -240,6 +249,34 @@ private:
     // The load ended while the footer could not compute (an edit paused
     // it): the next table change computes every column.
     bool footerOwedByLoad_ = false;
+    // The footer's calculations run along with a load, so that its end
+    // needs no pass over every record; shown only when the load ends.
+    struct TLoadFooterColumn {
+        TColumnCalcType calc = acNONE;
+        const TField* field = nullptr;
+        const TDBGridColumnItem* item = nullptr;
+        bool operator==(const TLoadFooterColumn&) const = default;
+    };
+    struct TLoadFooter {
+        const TDataSet* dataSet = nullptr;
+        std::uint64_t changeCount = 0;
+        bool showBooleanFields = false;
+        bool showMemoFields = false;
+        std::vector<TLoadFooterColumn> columns;
+        bool SameAs(const TLoadFooter& other) const
+        {
+            return dataSet == other.dataSet && changeCount == other.changeCount &&
+                   showBooleanFields == other.showBooleanFields && showMemoFields == other.showMemoFields &&
+                   columns == other.columns;
+        }
+        // What was fed: records [0, fed) of each column with a field.
+        std::size_t fed = 0;
+        std::vector<std::optional<TColumnCalculation>> running;
+        std::vector<bool> failed;   // acMIN on an unreadable first record
+    };
+    std::optional<TLoadFooter> loadFooter_;
+    // True while the end of a load computes the footer from loadFooter_.
+    bool loadFooterReady_ = false;
     // A long read the user waits for (LinkLoadWait).
     int loadWaitDepth_ = 0;
     QElapsedTimer loadWaitClock_;

@@ -38,6 +38,8 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
         TDataGrid::AddFooterColumn(col, calc);
         return;
     }
+    if (TakeLoadFooterColumn(col, calc))
+        return;
     const TFooterCellReader reader(*item, FieldOfColumn(col), showBooleanFields_, showMemoFields_, QLocale(),
                                    &footerMemo_);
     const TDataSet* dataSet = ActiveDataSet();

@@ -14,7 +14,12 @@
 //   - Paste reads slices until its last line's record is there.
 // The footer's computed cells stay empty while records are missing; when
 // the load ends (also when a read error ended it) every column is computed
-// once, so an acMIN error shows then.
+// once, so an acMIN error shows then. So that this end is no long pause on
+// a large table, the calculations run along with the load: each slice
+// feeds its records into them (FeedLoadFooter), and the end only adds the
+// last slice's and shows the results. Anything that could change what the
+// cells read as (a post, a delete, columns moved or set up again, another
+// setting) starts them over from the first record.
 //
 // A read the user waits for (LoadAll, Refresh) that lasts longer than half
 // a second (BusyCursorDelay) shows a busy cursor and the number of records
@@ -27,6 +32,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -36,6 +42,10 @@ namespace {
 // Records read per slice when a move needs more of them: small enough to
 // answer at once, large enough for a page of rows.
 constexpr std::size_t kMoveSliceRecords = 4096;
+// How long a slice may feed the footer's running calculations, and how
+// many records it feeds between looks at the clock.
+constexpr qint64 kFooterFeedMs = 3;
+constexpr std::size_t kFooterFeedStep = 4096;
 
 QString ReadingNotice(std::size_t recordsRead)
 {
@@ -85,10 +95,102 @@ void TDBDataGrid::LinkRecordsLoaded()
             InvalidateGrid();
     }
     const TDataSet* dataSet = ActiveDataSet();
-    if (dataSet && !dataSet->Loading()) {
-        footerOwedByLoad_ = true;
-        FooterAfterTableChange(false);
+    if (!dataSet)
+        return;
+    if (dataSet->Loading()) {
+        FeedLoadFooter(false);
+        return;
     }
+    FeedLoadFooter(true);
+    footerOwedByLoad_ = true;
+    loadFooterReady_ = loadFooter_.has_value();
+    FooterAfterTableChange(false);
+    loadFooterReady_ = false;
+    loadFooter_.reset();
+}
+
+void TDBDataGrid::FeedLoadFooter(bool all)
+{
+    const TDataSet* dataSet = ActiveDataSet();
+    const TRowStore* store = dataSet ? dataSet->BrowseRecords() : nullptr;
+    const TFloatingFooter& footer = FloatingFooter();
+    // Only what a computation now would read: browsing (record i is row i
+    // of the store), with the footer shown and computing.
+    if (!store || !footer.Visible() || !footer.EnableCalculation() || FooterHeld()) {
+        loadFooter_.reset();
+        return;
+    }
+    TLoadFooter now;
+    now.dataSet = dataSet;
+    now.changeCount = dataSet->ChangeCount();
+    now.showBooleanFields = showBooleanFields_;
+    now.showMemoFields = showMemoFields_;
+    bool any = false;
+    for (int col = 0; col < ColCount(); ++col) {
+        TLoadFooterColumn column;
+        column.calc = footer.ColumnCalc(col);
+        if (IsComputedCalc(column.calc)) {
+            column.field = FieldOfColumn(col);
+            column.item = ItemOf(col);
+            any = any || (column.field && column.item);
+        }
+        now.columns.push_back(column);
+    }
+    if (!any) {
+        loadFooter_.reset();
+        return;
+    }
+    if (!loadFooter_ || !loadFooter_->SameAs(now)) {
+        now.running.resize(now.columns.size());
+        now.failed.resize(now.columns.size());
+        for (std::size_t c = 0; c < now.columns.size(); ++c) {
+            if (now.columns[c].field && now.columns[c].item)
+                now.running[c].emplace(now.columns[c].calc);
+        }
+        loadFooter_ = std::move(now);
+    }
+    TLoadFooter& load = *loadFooter_;
+    std::vector<std::optional<TFooterCellReader>> readers(load.columns.size());
+    for (std::size_t c = 0; c < load.columns.size(); ++c) {
+        if (load.running[c])
+            readers[c].emplace(*load.columns[c].item, load.columns[c].field, showBooleanFields_, showMemoFields_,
+                               QLocale(), &footerMemo_);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const std::size_t end = store->RowCount();
+    while (load.fed < end) {
+        const std::size_t to = std::min(end, load.fed + kFooterFeedStep);
+        for (std::size_t c = 0; c < load.columns.size(); ++c) {
+            if (!load.running[c] || load.failed[c])
+                continue;
+            try {
+                for (std::size_t r = load.fed; r < to; ++r)
+                    load.running[c]->Add(readers[c]->ReadStored(*store, r));
+            } catch (const EDataGridError&) {
+                // Only the first record throws; the error shows when the
+                // results do.
+                load.failed[c] = true;
+            }
+        }
+        load.fed = to;
+        if (!all && clock.elapsed() >= kFooterFeedMs)
+            break;
+    }
+}
+
+bool TDBDataGrid::TakeLoadFooterColumn(int col, TColumnCalculation& calc) const
+{
+    if (!loadFooterReady_ || !loadFooter_ || col < 0 || col >= int(loadFooter_->columns.size()))
+        return false;
+    const TDataSet* dataSet = ActiveDataSet();
+    const TRowStore* store = dataSet ? dataSet->BrowseRecords() : nullptr;
+    if (!store || loadFooter_->fed != store->RowCount() || !loadFooter_->running[col])
+        return false;
+    if (loadFooter_->failed[col])
+        throw EDataGridError(kNotAFloatMessage);
+    calc = *loadFooter_->running[col];
+    return true;
 }
 
 void TDBDataGrid::LinkLoadWait(TLoadWait phase, std::size_t recordsRead)

@@ -118,6 +118,8 @@ private slots:
     void rowsGrowWithEachSlice();
     void footerStaysEmptyUntilTheLoadEnds();
     void footerOwedByTheLoadComputesWhenTheEditEnds();
+    void footerAfterChangesDuringTheLoadMatchesAFullRead_data();
+    void footerAfterChangesDuringTheLoadMatchesAFullRead();
     void minimumErrorShowsWhenTheLoadEnds();
     void longReadShowsBusyCursorAndProgress();
     void editsInsertsAndDeletesDuringTheLoadReachTheFileOnce();
@@ -265,6 +267,58 @@ void DBGridLoadTest::footerOwedByTheLoadComputesWhenTheEditEnds()
     f.Key(Qt::Key_Escape);
     QCOMPARE(f.Table().State(), dsBrowse);
     QCOMPARE(Footer(g), QStringLiteral("1830.00|30.50|1.00"));
+}
+
+void DBGridLoadTest::footerAfterChangesDuringTheLoadMatchesAFullRead_data()
+{
+    // The footer's calculations run along with the load; whatever changes
+    // what its cells read must give the results of a full read.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("column moved") << "move";
+    QTest::newRow("record deleted") << "delete";
+    QTest::newRow("record edited") << "edit";
+    QTest::newRow("calculation switched off and on") << "switch";
+    QTest::newRow("calculation changed") << "calc";
+}
+
+void DBGridLoadTest::footerAfterChangesDuringTheLoadMatchesAFullRead()
+{
+    QFETCH(QString, action);
+    QString results[2];
+    for (const std::size_t firstRows : {kFirstRows, std::size_t(0)}) {
+        TMessageCapture messages;
+        TGridFixture f(Numbered(kRecords), false);
+        OpenReading(f, firstRows);
+        TDBDataGrid& g = f.Grid();
+        ShowFooter(g);
+        f.Table().LoadSlice(10);
+        if (action == "move") {
+            g.MoveColumn(4, 6);
+        } else if (action == "delete") {
+            f.Table().First();
+            f.Table().Delete();
+        } else if (action == "edit") {
+            f.Table().Edit();
+            f.Table().FieldByName(QStringLiteral("B"))->SetText(QStringLiteral("1000"));
+            f.Table().Post();
+        } else if (action == "switch") {
+            g.FloatingFooter().SetEnableCalculation(false);
+            f.Table().LoadSlice(10);
+            g.FloatingFooter().SetEnableCalculation(true);
+        } else if (action == "calc") {
+            g.FloatingFooter().SetColumnCalc(5, acMIN);
+        }
+        f.Table().LoadSlice(10);
+        f.Table().LoadAll();
+        QVERIFY2(messages.Requests().empty(), qPrintable(messages.Texts().join('\n')));
+        QStringList texts;
+        for (int c = 1; c < g.ColCount(); ++c)
+            texts << g.Cells(c, g.RowCount() - 1);
+        results[firstRows == 0 ? 1 : 0] = texts.join(QLatin1Char('|'));
+    }
+    QCOMPARE(results[0], results[1]);
+    QVERIFY(results[1].contains(QStringLiteral(".00")));
 }
 
 void DBGridLoadTest::minimumErrorShowsWhenTheLoadEnds()
