@@ -158,6 +158,7 @@ void TDBDataGrid::LinkActiveChanged()
     InvalidateGrid();
     SyncFooterSuspension();
     FooterAfterTableChange(rowsChanged);
+    SyncIncompleteNotice();
 }
 
 void TDBDataGrid::LinkScrolled()
@@ -187,6 +188,7 @@ void TDBDataGrid::LinkDataSetChanged()
     UpdateScrollBars();
     InvalidateGrid();
     FooterAfterTableChange(rowsChanged);
+    SyncIncompleteNotice();
 }
 
 void TDBDataGrid::SetUpColumns()

@@ -29,7 +29,8 @@
 //   bar's thumb dragged to the end). The footer's computed cells stay empty
 //   until every record is read and are computed once then. A long read the
 //   user waits for shows a busy cursor and its progress in the footer
-//   strip after half a second.
+//   strip after half a second; a read error that cut the load short is
+//   said there until a refresh.
 //
 // It learns of the table's changes through its data link: opening and
 // closing, moves, changed values, edit state, changed data, and the post's
@@ -205,6 +206,9 @@ private:
     // calculations (DBDataGridLoad.cpp): for a few milliseconds, or, with
     // `all`, up to the last record read.
     void FeedLoadFooter(bool all);
+    // Shows in the footer strip that a read error cut the load short, or
+    // clears that once every record is read again.
+    void SyncIncompleteNotice();
     // At the end of a load: the running calculation of column `col`, when
     // it covers every record (throws the acMIN error it met); false when
     // the column must be computed as usual.

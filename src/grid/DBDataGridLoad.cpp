@@ -21,6 +21,10 @@
 // cells read as (a post, a delete, columns moved or set up again, another
 // setting) starts them over from the first record.
 //
+// A load that a read error ended leaves its records usable, marked as
+// incomplete by the table; the footer then shows no results but says so
+// in its strip, until a refresh reads every record.
+//
 // A read the user waits for (LoadAll, Refresh) that lasts longer than half
 // a second (BusyCursorDelay) shows a busy cursor and the number of records
 // read so far in the footer strip, repainted at once since the event loop
@@ -52,12 +56,29 @@ QString ReadingNotice(std::size_t recordsRead)
     return QStringLiteral("Reading records... %1 so far").arg(QLocale().toString(qulonglong(recordsRead)));
 }
 
+QString IncompleteNotice(int recordsRead)
+{
+    return QStringLiteral("Only the first %1 records could be read. Refresh reads the table again.")
+        .arg(QLocale().toString(recordsRead));
+}
+
 } // namespace
 
 bool TDBDataGrid::FooterWaitsForRows() const
 {
+    // A load that a read error ended gives no results over the records
+    // read: they would pass for the table's.
     const TDataSet* dataSet = ActiveDataSet();
-    return dataSet && dataSet->Loading();
+    return dataSet && (dataSet->Loading() || dataSet->LoadIncomplete());
+}
+
+void TDBDataGrid::SyncIncompleteNotice()
+{
+    if (loadWaitShown_)
+        return;
+    const TDataSet* dataSet = ActiveDataSet();
+    SetFooterNotice(dataSet && dataSet->LoadIncomplete() ? IncompleteNotice(dataSet->LoadedRecordCount())
+                                                         : QString());
 }
 
 bool TDBDataGrid::ReadRecordsThrough(int record)
@@ -107,6 +128,7 @@ void TDBDataGrid::LinkRecordsLoaded()
     FooterAfterTableChange(false);
     loadFooterReady_ = false;
     loadFooter_.reset();
+    SyncIncompleteNotice();
 }
 
 void TDBDataGrid::FeedLoadFooter(bool all)
@@ -214,7 +236,7 @@ void TDBDataGrid::LinkLoadWait(TLoadWait phase, std::size_t recordsRead)
         if (loadWaitDepth_ > 0 && --loadWaitDepth_ == 0 && loadWaitShown_) {
             loadWaitShown_ = false;
             QGuiApplication::restoreOverrideCursor();
-            SetFooterNotice(QString());
+            SyncIncompleteNotice();
         }
         break;
     }

@@ -439,20 +439,35 @@ void DBGridLoadTest::readErrorEndsTheLoadWithTheRecordsRead()
     OpenReading(f, kFirstRows);
     ShowFooter(f.Grid());
     // Another program cuts the file short: a later slice cannot be read.
+    const std::string whole = f.Path() + ".whole";
+    std::filesystem::copy_file(f.Path(), whole);
     std::filesystem::resize_file(f.Path(), 3 * 4096);
     QTRY_VERIFY(!f.Table().Loading());
     QVERIFY(!loader.Running());
     QCOMPARE(messages.Requests().size(), std::size_t(1));
     QVERIFY(f.Table().LoadIncomplete());
-    // The records read so far stay, the footer covers them, and the grid
-    // goes on working.
+    // The records read so far stay and the grid goes on working; the
+    // footer gives no results over part of the table but says what
+    // happened.
     const int read = f.Table().LoadedRecordCount();
     QVERIFY(read >= int(kFirstRows) && read < 2000);
     QCOMPARE(f.Grid().RowCount(), 2 + read + 1);
-    QCOMPARE(f.Grid().Cells(4, f.Grid().RowCount() - 1), QString::number(read * (read + 1) / 2) + ".00");
+    QCOMPARE(Footer(f.Grid()), QStringLiteral("||"));
+    QCOMPARE(f.Grid().FooterNotice(),
+             QStringLiteral("Only the first %1 records could be read. Refresh reads the table again.")
+                 .arg(QLocale().toString(read)));
     f.Key(Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(f.Table().RecordIndex(), read - 1);
     QCOMPARE(messages.Requests().size(), std::size_t(1));
+    // Once the file is whole again, Refresh reads every record and the
+    // footer computes.
+    std::filesystem::copy_file(whole, f.Path(), std::filesystem::copy_options::overwrite_existing);
+    f.Press(nbRefresh);
+    QCOMPARE(messages.Requests().size(), std::size_t(1));
+    QVERIFY(!f.Table().LoadIncomplete());
+    QCOMPARE(f.Grid().FooterNotice(), QString());
+    QCOMPARE(f.Grid().RowCount(), 2 + 2000 + 1);
+    QCOMPARE(f.Grid().Cells(4, f.Grid().RowCount() - 1), QStringLiteral("2001000.00"));
 }
 
 QTEST_MAIN(DBGridLoadTest)
