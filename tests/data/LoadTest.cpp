@@ -11,6 +11,7 @@
 #include "Exception.h"
 #include "SqliteFixture.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,41 @@ TEST_F(LoadTest, AnotherProgramsChangeDuringALoadShowsOnlyInARollbackJournalFile
         std::filesystem::remove(path_ + "-wal");
         std::filesystem::remove(path_ + "-shm");
     }
+}
+
+// Runs `sql` in the sqlite3 shell on `path`: another program, with locks of
+// its own.
+bool RunShell(const std::string& path, const QByteArray& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral(SQLITE3_SHELL), {QString::fromStdString(path)});
+    if (!shell.waitForStarted())
+        return false;
+    shell.write(sql);
+    shell.closeWriteChannel();
+    return shell.waitForFinished() && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+// The load's own connection to a write-ahead-log file must not cost the
+// table its locks: another program that opens and closes the file would
+// then take itself for the last one, check the log into the file, delete
+// it, and later writes of either side would be lost.
+TEST_F(LoadTest, AWriteAheadLogLoadKeepsTheLogToEveryProgram)
+{
+    MakeFile("wal");
+    auto t = Open(kFirstRows);
+    ASSERT_TRUE(t->Loading());
+    ASSERT_TRUE(RunShell(path_, "SELECT count(*) FROM Cars;"));
+    EXPECT_TRUE(std::filesystem::exists(path_ + "-wal"));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Price"))->SetText(QStringLiteral("9999"));
+    t->Post();
+    ASSERT_TRUE(RunShell(path_, "UPDATE Cars SET Price = 7 WHERE ID = 5;"));
+    EXPECT_EQ(Stored("SELECT Price FROM Cars WHERE ID = 1"), "9999");
+    t->LoadAll();
+    t.reset();
+    EXPECT_EQ(Stored("SELECT Price FROM Cars WHERE ID = 1"), "9999");
+    EXPECT_EQ(Stored("SELECT Price FROM Cars WHERE ID = 5"), "7");
 }
 
 TEST_F(LoadTest, AReadErrorEndsTheLoadWithTheRecordsReadSoFar)

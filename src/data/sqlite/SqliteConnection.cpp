@@ -29,7 +29,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
 
 namespace {
 
@@ -37,13 +36,20 @@ constexpr int kBusyTimeoutMs = 3000;
 
 // True when the file's header says it is in write-ahead-log mode: the read
 // and write format versions (bytes 18 and 19) are 2 in that mode and 1 with
-// a rollback journal.
-bool UsesWriteAheadLog(const std::string& path)
+// a rollback journal. The header is read through the connection's own file
+// handle: opening the file a second time and closing it would drop every
+// POSIX lock this process holds on it, those of its other connections
+// too, and other programs would then take the log for abandoned, check it
+// into the file and delete it under us.
+bool UsesWriteAheadLog(sqlite3* db)
 {
-    std::ifstream file(path, std::ios::binary);
-    char header[20] = {};
-    file.read(header, sizeof header);
-    return file.gcount() == sizeof header && (header[18] == 2 || header[19] == 2);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char header[20] = {};
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK)
+        return false;
+    return header[18] == 2 || header[19] == 2;
 }
 
 } // namespace
@@ -138,7 +144,6 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
     // its journal (or its write-ahead log) could not be made. It is opened
     // for reading only from the start, so nothing tries.
     const bool folderWritable = FolderWritable(path);
-    const bool writeAheadLog = UsesWriteAheadLog(path);
     // This SQLite build reads names starting with "file:" as URIs, whose
     // query part can change how the file is opened; "./" keeps it a path.
     const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
@@ -169,7 +174,8 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
             // A reader of a write-ahead log needs its index file (-shm),
             // which SQLite makes next to the file when it is missing.
             const int primary = read & 0xff;
-            if (writeAheadLog && !folderWritable && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY))
+            if (!folderWritable && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) &&
+                UsesWriteAheadLog(db_))
                 throw EDatabaseError(WalFolderText(path_, FolderOf(path_), sqlite3_errmsg(db_)));
             Fail(read, TSqliteAction::Open);
         }
