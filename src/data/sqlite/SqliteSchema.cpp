@@ -134,6 +134,33 @@ std::string TSqliteTable::WhyReadOnly() const
     return {};
 }
 
+// The order in which a WITHOUT ROWID table keeps its rows: its key's
+// collations and directions, from the key's own index.
+void LoadKeyOrder(const TSqliteConnection& db, TSqliteTable& table)
+{
+    TSqliteStatement order = db.Prepare(
+        "SELECT x.name, x.\"desc\", x.coll FROM pragma_index_list(?1, 'main') AS l, "
+        "pragma_index_xinfo(l.name, 'main') AS x WHERE l.origin = 'pk' AND x.key = 1 ORDER BY x.seqno");
+    BindValue(order.Get(), 1, TValue::Text(table.name));
+    std::vector<std::string> sql;
+    int descending = 0;
+    int rc;
+    while ((rc = sqlite3_step(order.Get())) == SQLITE_ROW) {
+        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(order.Get(), 0));
+        const auto* collation = reinterpret_cast<const char*>(sqlite3_column_text(order.Get(), 2));
+        if (!column || !collation)
+            return;
+        descending += sqlite3_column_int(order.Get(), 1) != 0 ? 1 : 0;
+        sql.push_back(QuoteIdentifier(column) + " COLLATE " + QuoteIdentifier(collation));
+    }
+    if (rc != SQLITE_DONE || sql.size() != table.keyColumns.size())
+        return;
+    if (descending != 0 && descending != int(sql.size()))
+        return;
+    table.keyOrderSql = std::move(sql);
+    table.keyDescending = descending != 0;
+}
+
 std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::string& name)
 {
     TSqliteTable table;
@@ -186,6 +213,7 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
 
     if (table.isView)
         return table;
+    table.withoutRowid = withoutRowid;
 
     // A lone INTEGER PRIMARY KEY of a table with row ids is the row id under
     // another name: the file assigns it on insert.
@@ -222,6 +250,8 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         table.locator = TRowLocator::PrimaryKey;
         for (const auto& [position, column] : keyOrder)
             table.keyColumns.push_back(column);
+        if (withoutRowid)
+            LoadKeyOrder(db, table);
     }
     return table;
 }

@@ -49,6 +49,12 @@ struct TSqliteTable {
     // is the row id under a name of its own.
     std::string rowIdSql;
     std::vector<int> keyColumns;          // PrimaryKey: the key's columns in key order
+    bool withoutRowid = false;            // WITHOUT ROWID: key values are never NULL
+    // WITHOUT ROWID: "col COLLATE c" per key column, as the table's key
+    // orders its rows, and whether it orders them descending; empty when
+    // the key mixes directions.
+    std::vector<std::string> keyOrderSql;
+    bool keyDescending = false;
     int aliasColumn = -1;                 // the INTEGER PRIMARY KEY column, or -1
 
     // Whether rows can be changed, and if not, why (a text for the user).

@@ -18,8 +18,9 @@
 // yet then show what other programs changed since the read began, and a row
 // inserted meanwhile by another program comes in a later slice when its row
 // id is past the last one read; a row this engine inserted meanwhile does not
-// (the caller has it from Insert). A table without row ids in a rollback-journal file
-// is read whole in its first slice.
+// (the caller has it from Insert). A WITHOUT ROWID table goes the same way
+// in the order of its primary key (whose values are never NULL there); a
+// view, or a table with neither, is read whole in its first slice.
 //
 // Writing: each Insert, Update and Delete is one BEGIN IMMEDIATE ... COMMIT
 // transaction; the row is read back inside it, so what the caller gets is
@@ -128,7 +129,13 @@ private:
         std::int64_t lastKey = 0;                    // byKey: the last row id read
         std::int64_t ordinal = 0;                    // key of rows without row ids
         std::set<std::int64_t> ours;                 // byKey: row ids this engine inserted meanwhile
+        bool byPrimaryKey = false;                   // rollback journal, WITHOUT ROWID: one statement a slice
+        std::vector<TValue> lastKeyValues;           // byPrimaryKey: the key of the last row read
+        std::set<std::string> oursByKey;             // byPrimaryKey: keys this engine inserted meanwhile
     };
+    // The key values of a row, as one string that compares exactly.
+    std::string KeyOf(const std::vector<TValue>& values) const;
+    bool ReadSliceByPrimaryKey(TRowStore& rows, std::size_t maxRows);
     // Appends the current row of `s` with `key`.
     void AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t key) const;
     // Throws the error `rc` of `connection` after ending the read.
@@ -257,10 +264,87 @@ void TSqliteStorage::BeginRead(TRowStore& rows)
             firstSlice_ = db_.Prepare(SelectSql() + order, true);
             nextSlice_ = db_.Prepare(SelectSql() + " WHERE " + table.rowIdSql + " > ?2" + order, true);
         }
+    } else if (table.locator == TRowLocator::PrimaryKey && table.withoutRowid && !table.keyOrderSql.empty()) {
+        // In the key's own order, collations and direction, which is the
+        // order a whole read gives.
+        read.byPrimaryKey = true;
+        if (!firstSlice_) {
+            std::string keys, order, places;
+            int index = 2;
+            for (const std::string& key : table.keyOrderSql) {
+                const char* separator = keys.empty() ? "" : ", ";
+                keys += separator + key;
+                order += separator + key + (table.keyDescending ? " DESC" : "");
+                places += separator + ("?" + std::to_string(index++));
+            }
+            const std::string tail = " ORDER BY " + order + " LIMIT ?1";
+            const char* after = table.keyDescending ? " < (" : " > (";
+            firstSlice_ = db_.Prepare(SelectSql() + tail, true);
+            nextSlice_ = db_.Prepare(SelectSql() + " WHERE (" + keys + ")" + after + places + ")" + tail, true);
+        }
     } else {
         read.whole = db_.Prepare(SelectSql());
     }
     read_ = std::move(read);
+}
+
+std::string TSqliteStorage::KeyOf(const std::vector<TValue>& values) const
+{
+    std::string key;
+    for (const int column : table_->keyColumns) {
+        const TValue& value = values[std::size_t(column)];
+        key += char('0' + int(value.Kind()));
+        std::string bytes;
+        switch (value.Kind()) {
+        case TValueKind::Integer: bytes = std::to_string(value.AsInteger()); break;
+        case TValueKind::Float: {
+            const double d = value.AsFloat();
+            bytes.assign(reinterpret_cast<const char*>(&d), sizeof d);
+            break;
+        }
+        case TValueKind::Text:
+        case TValueKind::Blob: bytes = std::string(value.AsBytes()); break;
+        case TValueKind::Null: break;
+        }
+        key += std::to_string(bytes.size()) + ':' + bytes;
+    }
+    return key;
+}
+
+bool TSqliteStorage::ReadSliceByPrimaryKey(TRowStore& rows, std::size_t maxRows)
+{
+    TSliceRead& read = *read_;
+    const TSqliteTable& table = Table();
+    sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
+    TStatementUse use(s);
+    const std::int64_t limit = maxRows >= std::size_t(INT64_MAX) ? -1 : std::int64_t(maxRows);
+    sqlite3_bind_int64(s, 1, limit);
+    if (read.started) {
+        int index = 2;
+        for (const TValue& value : read.lastKeyValues)
+            Bind(s, index++, value);
+    }
+    std::size_t got = 0;
+    int rc;
+    std::vector<TValue> key(table.columns.size());
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++got;
+        read.lastKeyValues.clear();
+        for (const int column : table.keyColumns) {
+            key[std::size_t(column)] = ColumnValue(s, column + 1);
+            read.lastKeyValues.push_back(key[std::size_t(column)]);
+        }
+        if (!read.oursByKey.empty() && read.oursByKey.erase(KeyOf(key)))
+            continue;
+        AppendRow(rows, s, read.ordinal++);
+    }
+    if (rc != SQLITE_DONE)
+        FailRead(db_, rc);
+    read.started = true;
+    if (limit >= 0 && got >= maxRows)
+        return false;
+    read_.reset();
+    return true;
 }
 
 void TSqliteStorage::FailRead(const TSqliteConnection& connection, int rc)
@@ -279,6 +363,8 @@ bool TSqliteStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
         return true;
     const bool keyed = Table().locator == TRowLocator::RowId;
     TSliceRead& read = *read_;
+    if (read.byPrimaryKey)
+        return ReadSliceByPrimaryKey(rows, maxRows);
     std::size_t got = 0;
     if (read.byKey) {
         sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
@@ -523,6 +609,9 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
     key = table_->locator == TRowLocator::RowId ? newKey : nextInsertedOrdinal_++;
     if (read_ && read_->byKey && (!read_->started || newKey > read_->lastKey))
         read_->ours.insert(newKey);
+    // A key-ordered read meets the new row again when its key lies ahead.
+    if (read_ && read_->byPrimaryKey)
+        read_->oursByKey.insert(KeyOf(stored));
     return stored;
 }
 

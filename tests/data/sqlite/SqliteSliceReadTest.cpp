@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,11 +24,17 @@ void MakeTable(TOtherConnection& db, const std::string& journalMode)
     db.Exec("PRAGMA journal_mode=" + journalMode);
     db.Exec("CREATE TABLE Cars (ID INTEGER PRIMARY KEY, Brand VARCHAR(400), Price CURRENCY);"
             "CREATE TABLE Keyed (Code TEXT PRIMARY KEY, N INTEGER) WITHOUT ROWID;"
+            "CREATE TABLE Pair (A TEXT COLLATE NOCASE, B REAL, C TEXT, PRIMARY KEY (A DESC, B DESC)) WITHOUT ROWID;"
+            "CREATE TABLE Mixed (A TEXT, B REAL, PRIMARY KEY (A, B DESC)) WITHOUT ROWID;"
             "CREATE VIEW Cheap AS SELECT Brand, Price FROM Cars WHERE Price < 100;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
             "INSERT INTO Cars SELECT 3 * i, printf('%03d', i) || substr(hex(zeroblob(200)), 1, 390), "
             "CASE WHEN i % 4 = 0 THEN NULL WHEN i % 2 = 0 THEN i ELSE i + 0.25 END FROM n;"
-            "INSERT INTO Keyed SELECT substr(Brand, 1, 3), ID FROM Cars ORDER BY Brand DESC;");
+            "INSERT INTO Keyed SELECT substr(Brand, 1, 3), ID FROM Cars ORDER BY Brand DESC;"
+            // Letter case that NOCASE orders as equal, and several B per A.
+            "INSERT INTO Pair SELECT CASE WHEN i % 2 THEN 'k' ELSE 'K' END || (i % 5), i * 0.5, 'x' FROM "
+            "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) SELECT i FROM n);"
+            "INSERT INTO Mixed SELECT A, B FROM Pair;");
 }
 
 struct TRead {
@@ -69,7 +76,9 @@ TEST(SqliteSliceRead, SlicesTogetherAreTheFullRead)
     };
     const Case cases[] = {
         {"delete", "Cars", 1, true},   {"delete", "Cars", 7, true},   {"delete", "Cars", 1000, false},
-        {"delete", "Keyed", 7, false}, {"delete", "Cheap", 7, false}, {"wal", "Cars", 1, true},
+        {"delete", "Keyed", 7, true},  {"delete", "Pair", 5, true},   {"delete", "Mixed", 5, false},
+        {"delete", "Cheap", 7, false},
+        {"wal", "Cars", 1, true},
         {"wal", "Cars", 7, true},      {"wal", "Keyed", 7, true},     {"wal", "Cheap", 7, true},
         {"wal", "Cars", 1000, false},
     };
@@ -150,6 +159,37 @@ TEST(SqliteSliceRead, RollbackJournalLetsEveryWriteGoBetweenSlices)
     EXPECT_EQ(brands[59], "Their new");
     EXPECT_EQ(other.Text("SELECT Brand FROM Cars WHERE ID = 9"), "Ours");
     EXPECT_EQ(other.Text("SELECT count(*) FROM Cars WHERE Brand = 'Our new'"), "1");
+}
+
+// The same for a table without row ids, read in the order of its key: our
+// own insert ahead of the read does not come again, another program's does.
+TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
+{
+    TTempDir dir;
+    const std::string path = dir.File("cars.mdb");
+    TOtherConnection other(path);
+    MakeTable(other, "delete");
+    auto engine = OpenSqliteStorage(path);
+    engine->OpenTable("Keyed");
+    TRowStore rows;
+    engine->BeginRead(rows);
+    ASSERT_FALSE(engine->ReadSlice(rows, 10));
+    ASSERT_EQ(rows.RowCount(), 10u);
+    std::int64_t key = 0;
+    engine->Insert({TValue::Text("zzz"), TValue::Integer(1)}, key);
+    engine->Insert({TValue::Text("000"), TValue::Integer(2)}, key);
+    other.Exec("INSERT INTO Keyed VALUES ('zzy', 3); DELETE FROM Keyed WHERE Code = '050'");
+    while (!engine->ReadSlice(rows, 10)) {
+    }
+    std::vector<std::string> codes;
+    for (std::size_t r = 0; r < rows.RowCount(); ++r)
+        codes.push_back(std::string(rows.Bytes(r, 0)));
+    ASSERT_EQ(codes.size(), 60u);   // 60 - '050' + 'zzy'
+    EXPECT_EQ(codes.front(), "001");
+    EXPECT_EQ(codes.back(), "zzy");
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "zzz"), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "050"), 0);
+    EXPECT_EQ(other.Text("SELECT count(*) FROM Keyed WHERE Code IN ('zzz', '000')"), "2");
 }
 
 TEST(SqliteSliceRead, WriteAheadLogReadKeepsOneSnapshotWhileWritesGoThrough)
