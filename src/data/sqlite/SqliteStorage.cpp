@@ -135,7 +135,13 @@ private:
     };
     // The key values of a row, as one string that compares exactly.
     std::string KeyOf(const std::vector<TValue>& values) const;
-    bool ReadSliceByPrimaryKey(TRowStore& rows, std::size_t maxRows);
+    // A slice of a read that goes on after the last key read (byKey,
+    // byPrimaryKey): one statement, its own short read transaction.
+    bool ReadKeyedSlice(TRowStore& rows, std::size_t maxRows);
+    // Notes the key of the current row of `s` as the last one read; false
+    // when the row is one this engine inserted during the read (the caller
+    // has it already).
+    bool NoteKeyRead(sqlite3_stmt* s);
     // Appends the current row of `s` with `key`.
     void AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t key) const;
     // Throws the error `rc` of `connection` after ending the read.
@@ -311,42 +317,6 @@ std::string TSqliteStorage::KeyOf(const std::vector<TValue>& values) const
     return key;
 }
 
-bool TSqliteStorage::ReadSliceByPrimaryKey(TRowStore& rows, std::size_t maxRows)
-{
-    TSliceRead& read = *read_;
-    const TSqliteTable& table = Table();
-    sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
-    TStatementUse use(s);
-    const std::int64_t limit = maxRows >= std::size_t(INT64_MAX) ? -1 : std::int64_t(maxRows);
-    sqlite3_bind_int64(s, 1, limit);
-    if (read.started) {
-        int index = 2;
-        for (const TValue& value : read.lastKeyValues)
-            Bind(s, index++, value);
-    }
-    std::size_t got = 0;
-    int rc;
-    std::vector<TValue> key(table.columns.size());
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        ++got;
-        read.lastKeyValues.clear();
-        for (const int column : table.keyColumns) {
-            key[std::size_t(column)] = ColumnValue(s, column + 1);
-            read.lastKeyValues.push_back(key[std::size_t(column)]);
-        }
-        if (!read.oursByKey.empty() && read.oursByKey.erase(KeyOf(key)))
-            continue;
-        AppendRow(rows, s, read.ordinal++);
-    }
-    if (rc != SQLITE_DONE)
-        FailRead(db_, rc);
-    read.started = true;
-    if (limit >= 0 && got >= maxRows)
-        return false;
-    read_.reset();
-    return true;
-}
-
 void TSqliteStorage::FailRead(const TSqliteConnection& connection, int rc)
 {
     try {
@@ -357,39 +327,65 @@ void TSqliteStorage::FailRead(const TSqliteConnection& connection, int rc)
     }
 }
 
+bool TSqliteStorage::NoteKeyRead(sqlite3_stmt* s)
+{
+    TSliceRead& read = *read_;
+    if (read.byKey) {
+        read.lastKey = sqlite3_column_int64(s, 0);
+        return read.ours.empty() || !read.ours.erase(read.lastKey);
+    }
+    const TSqliteTable& table = Table();
+    read.lastKeyValues.clear();
+    for (const int column : table.keyColumns)
+        read.lastKeyValues.push_back(ColumnValue(s, column + 1));
+    if (read.oursByKey.empty())
+        return true;
+    std::vector<TValue> values(table.columns.size());
+    for (std::size_t k = 0; k < table.keyColumns.size(); ++k)
+        values[std::size_t(table.keyColumns[k])] = read.lastKeyValues[k];
+    return !read.oursByKey.erase(KeyOf(values));
+}
+
+bool TSqliteStorage::ReadKeyedSlice(TRowStore& rows, std::size_t maxRows)
+{
+    TSliceRead& read = *read_;
+    sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
+    TStatementUse use(s);
+    // A slice as large as any table reads on to the end.
+    const std::int64_t limit = maxRows >= std::size_t(INT64_MAX) ? -1 : std::int64_t(maxRows);
+    sqlite3_bind_int64(s, 1, limit);
+    if (read.started && read.byKey) {
+        sqlite3_bind_int64(s, 2, read.lastKey);
+    } else if (read.started) {
+        int index = 2;
+        for (const TValue& value : read.lastKeyValues)
+            Bind(s, index++, value);
+    }
+    std::size_t got = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++got;
+        if (NoteKeyRead(s))
+            AppendRow(rows, s, read.byKey ? read.lastKey : read.ordinal++);
+    }
+    if (rc != SQLITE_DONE)
+        FailRead(db_, rc);
+    read.started = true;
+    if (limit >= 0 && got >= maxRows)
+        return false;
+    read_.reset();
+    return true;
+}
+
 bool TSqliteStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
 {
     if (!read_)
         return true;
     const bool keyed = Table().locator == TRowLocator::RowId;
     TSliceRead& read = *read_;
-    if (read.byPrimaryKey)
-        return ReadSliceByPrimaryKey(rows, maxRows);
+    if (read.byKey || read.byPrimaryKey)
+        return ReadKeyedSlice(rows, maxRows);
     std::size_t got = 0;
-    if (read.byKey) {
-        sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
-        TStatementUse use(s);
-        // A slice as large as any table reads on to the end.
-        const std::int64_t limit = maxRows >= std::size_t(INT64_MAX) ? -1 : std::int64_t(maxRows);
-        sqlite3_bind_int64(s, 1, limit);
-        if (read.started)
-            sqlite3_bind_int64(s, 2, read.lastKey);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            read.lastKey = sqlite3_column_int64(s, 0);
-            ++got;
-            if (!read.ours.empty() && read.ours.erase(read.lastKey))
-                continue;
-            AppendRow(rows, s, read.lastKey);
-        }
-        if (rc != SQLITE_DONE)
-            FailRead(db_, rc);
-        read.started = true;
-        if (limit >= 0 && got >= maxRows)
-            return false;
-        read_.reset();
-        return true;
-    }
     sqlite3_stmt* s = read.whole.Get();
     int rc = SQLITE_ROW;
     // Without a snapshot of its own the statement's read lock must not
