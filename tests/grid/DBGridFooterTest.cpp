@@ -38,22 +38,6 @@ std::vector<std::string> Counting(int count)
     return rows;
 }
 
-void ShowFooter(TDBDataGrid& grid)
-{
-    grid.FloatingFooter().SetVisible(true);
-    grid.FloatingFooter().SetColumnCalc(4, acSUM);
-    grid.FloatingFooter().SetColumnCalc(5, acAVG);
-    grid.FloatingFooter().SetColumnCalc(6, acMIN);
-}
-
-QString Footer(TDBDataGrid& grid)
-{
-    QStringList texts;
-    for (int c = 4; c <= 6; ++c)
-        texts << grid.Cells(c, grid.RowCount() - 1);
-    return texts.join(QLatin1Char('|'));
-}
-
 class TDefaultLocale
 {
 public:

@@ -49,22 +49,6 @@ void OpenReading(TGridFixture& f, std::size_t firstRows)
     f.Table().Open();
 }
 
-void ShowFooter(TDBDataGrid& grid)
-{
-    grid.FloatingFooter().SetVisible(true);
-    grid.FloatingFooter().SetColumnCalc(4, acSUM);
-    grid.FloatingFooter().SetColumnCalc(5, acAVG);
-    grid.FloatingFooter().SetColumnCalc(6, acMIN);
-}
-
-QString Footer(TDBDataGrid& grid)
-{
-    QStringList texts;
-    for (int c = 4; c <= 6; ++c)
-        texts << grid.Cells(c, grid.RowCount() - 1);
-    return texts.join(QLatin1Char('|'));
-}
-
 // What an action leaves: the current record and cell, the first row in
 // view, the table's state, the value shown in column A, and the file.
 QString Outcome(TGridFixture& f)

@@ -145,6 +145,22 @@ void TModalBoxCloser::Poll()
     box->buttons().first()->click();
 }
 
+void ShowFooter(TDBDataGrid& grid)
+{
+    grid.FloatingFooter().SetVisible(true);
+    grid.FloatingFooter().SetColumnCalc(4, acSUM);
+    grid.FloatingFooter().SetColumnCalc(5, acAVG);
+    grid.FloatingFooter().SetColumnCalc(6, acMIN);
+}
+
+QString Footer(TDBDataGrid& grid)
+{
+    QStringList texts;
+    for (int c = 4; c <= 6; ++c)
+        texts << grid.Cells(c, grid.RowCount() - 1);
+    return texts.join(QLatin1Char('|'));
+}
+
 std::vector<std::string> TableWith(const std::string& columns, const std::vector<std::string>& rows)
 {
     std::vector<std::string> statements = {"CREATE TABLE Cars (" + columns + ")"};

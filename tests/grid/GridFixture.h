@@ -107,6 +107,12 @@ private:
     int waited_ = 0;
 };
 
+// The footer as the window's FormCreate sets it up: shown, with the sum,
+// average and minimum of columns 4, 5 and 6.
+void ShowFooter(TDBDataGrid& grid);
+// The footer's texts of columns 4 to 6, joined by '|'.
+QString Footer(TDBDataGrid& grid);
+
 // A table "Cars" with `columns` (SQL column definitions) and `rows` (SQL
 // value lists).
 std::vector<std::string> TableWith(const std::string& columns, const std::vector<std::string>& rows = {});

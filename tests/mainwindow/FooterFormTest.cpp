@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "SampleData.h"
 #include "SqliteFixture.h"
+#include "FormInFolder.h"
 #include "Unit1.h"
 
 #include <QDir>
@@ -16,18 +17,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TForm1> CreateIn(const QString& folder)
-{
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(folder);
-    auto form = std::make_unique<TForm1>();
-    form->DoCreate();
-    QDir::setCurrent(old);
-    return form;
-}
-
-QString FooterText(TDBDataGrid* grid, int col) { return grid->Cells(col, grid->RowCount() - 1); }
 
 // The value of `sql` through a connection of its own, in the footer's format.
 QString Expected(const std::string& path, const std::string& sql)

@@ -7,6 +7,7 @@
 #include "JetStorage.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
+#include "FormInFolder.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -17,21 +18,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// Creates the window in `folder` as the program does at start.
-std::unique_ptr<TForm1> CreateIn(const QString& folder)
-{
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(folder);
-    auto form = std::make_unique<TForm1>();
-    form->DoCreate();
-    QDir::setCurrent(old);
-    return form;
-}
-
-} // namespace
 
 class Form1Test : public QObject
 {

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
+#include "FormInFolder.h"
 #include "Unit1.h"
 
 #include <QDir>
@@ -30,18 +31,6 @@ std::string MakeCars(const QTemporaryDir& dir)
                                      ") INSERT INTO Cars SELECT 'Italy', i, i, i, i % 8, 1990 + i % 30 FROM n"});
     return path;
 }
-
-std::unique_ptr<TForm1> CreateIn(const QString& folder)
-{
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(folder);
-    auto form = std::make_unique<TForm1>();
-    form->DoCreate();
-    QDir::setCurrent(old);
-    return form;
-}
-
-QString FooterText(TDBDataGrid* grid, int col) { return grid->Cells(col, grid->RowCount() - 1); }
 
 } // namespace
 
