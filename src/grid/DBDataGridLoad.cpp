@@ -13,8 +13,8 @@
 //     Append and a move past the last record read;
 //   - Paste reads slices until its last line's record is there.
 // The footer's computed cells stay empty while records are missing; when
-// the load ends (also when a read error ended it) every column is computed
-// once, so an acMIN error shows then. So that this end is no long pause on
+// the load ends every column is computed once, so an acMIN error shows
+// then. So that this end is no long pause on
 // a large table, the calculations run along with the load: each slice
 // feeds its records into them (FeedLoadFooter), and the end only adds the
 // last slice's and shows the results. Anything that could change what the
