@@ -144,6 +144,8 @@ void TDBDataGrid::LinkActiveChanged()
     // the cached ones.
     fieldsOf_ = nullptr;
     columnFields_.clear();
+    // Nor are the footer's running calculations of an earlier load.
+    loadFooter_.reset();
     // Binding to a closed table (the stored design being applied) is no
     // close: the columns stay as stored.
     const bool active = ActiveDataSet() != nullptr;
