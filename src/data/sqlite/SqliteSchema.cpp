@@ -135,7 +135,8 @@ std::string TSqliteTable::WhyReadOnly() const
 }
 
 // The order in which a WITHOUT ROWID table keeps its rows: its key's
-// collations and directions, from the key's own index.
+// columns and direction, from the key's own index; none when the key mixes
+// directions or compares other than its columns do.
 void LoadKeyOrder(const TSqliteConnection& db, TSqliteTable& table)
 {
     TSqliteStatement order = db.Prepare(
@@ -150,8 +151,16 @@ void LoadKeyOrder(const TSqliteConnection& db, TSqliteTable& table)
         const auto* collation = reinterpret_cast<const char*>(sqlite3_column_text(order.Get(), 2));
         if (!column || !collation)
             return;
+        // The key must compare as its column does: a COLLATE term in a
+        // row-value comparison keeps SQLite from searching the key, and
+        // every slice would scan the table from its start.
+        const char* declared = nullptr;
+        if (sqlite3_table_column_metadata(db.Db(), "main", table.name.c_str(), column, nullptr, &declared, nullptr,
+                                          nullptr, nullptr) != SQLITE_OK ||
+            !declared || sqlite3_stricmp(declared, collation) != 0)
+            return;
         descending += sqlite3_column_int(order.Get(), 1) != 0 ? 1 : 0;
-        sql.push_back(QuoteIdentifier(column) + " COLLATE " + QuoteIdentifier(collation));
+        sql.push_back(QuoteIdentifier(column));
     }
     if (rc != SQLITE_DONE || sql.size() != table.keyColumns.size())
         return;

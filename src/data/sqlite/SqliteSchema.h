@@ -50,9 +50,9 @@ struct TSqliteTable {
     std::string rowIdSql;
     std::vector<int> keyColumns;          // PrimaryKey: the key's columns in key order
     bool withoutRowid = false;            // WITHOUT ROWID: key values are never NULL
-    // WITHOUT ROWID: "col COLLATE c" per key column, as the table's key
-    // orders its rows, and whether it orders them descending; empty when
-    // the key mixes directions.
+    // WITHOUT ROWID: the quoted key columns, in key order, and whether the
+    // key orders the rows descending; empty when the key mixes directions
+    // or a key column compares with another collation than its column.
     std::vector<std::string> keyOrderSql;
     bool keyDescending = false;
     int aliasColumn = -1;                 // the INTEGER PRIMARY KEY column, or -1

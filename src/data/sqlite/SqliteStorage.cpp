@@ -271,8 +271,8 @@ void TSqliteStorage::BeginRead(TRowStore& rows)
             nextSlice_ = db_.Prepare(SelectSql() + " WHERE " + table.rowIdSql + " > ?2" + order, true);
         }
     } else if (table.locator == TRowLocator::PrimaryKey && table.withoutRowid && !table.keyOrderSql.empty()) {
-        // In the key's own order, collations and direction, which is the
-        // order a whole read gives.
+        // In the key's own order and direction, which is the order a whole
+        // read gives.
         read.byPrimaryKey = true;
         if (!firstSlice_) {
             std::string keys, order, places;
@@ -636,6 +636,9 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
     }
     std::vector<TValue> stored = StoredRow(key, current);
     transaction.Commit();
+    // A key-ordered read meets a row again whose key moved ahead of it.
+    if (read_ && read_->byPrimaryKey && KeyOf(stored) != KeyOf(original))
+        read_->oursByKey.insert(KeyOf(stored));
     return stored;
 }
 

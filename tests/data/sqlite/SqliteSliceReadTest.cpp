@@ -26,6 +26,7 @@ void MakeTable(TOtherConnection& db, const std::string& journalMode)
             "CREATE TABLE Keyed (Code TEXT PRIMARY KEY, N INTEGER) WITHOUT ROWID;"
             "CREATE TABLE Pair (A TEXT COLLATE NOCASE, B REAL, C TEXT, PRIMARY KEY (A DESC, B DESC)) WITHOUT ROWID;"
             "CREATE TABLE Mixed (A TEXT, B REAL, PRIMARY KEY (A, B DESC)) WITHOUT ROWID;"
+            "CREATE TABLE Odd (A TEXT, B REAL, PRIMARY KEY (A COLLATE NOCASE, B)) WITHOUT ROWID;"
             "CREATE VIEW Cheap AS SELECT Brand, Price FROM Cars WHERE Price < 100;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
             "INSERT INTO Cars SELECT 3 * i, printf('%03d', i) || substr(hex(zeroblob(200)), 1, 390), "
@@ -34,7 +35,7 @@ void MakeTable(TOtherConnection& db, const std::string& journalMode)
             // Letter case that NOCASE orders as equal, and several B per A.
             "INSERT INTO Pair SELECT CASE WHEN i % 2 THEN 'k' ELSE 'K' END || (i % 5), i * 0.5, 'x' FROM "
             "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) SELECT i FROM n);"
-            "INSERT INTO Mixed SELECT A, B FROM Pair;");
+            "INSERT INTO Mixed SELECT A, B FROM Pair; INSERT INTO Odd SELECT A, B FROM Pair;");
 }
 
 struct TRead {
@@ -76,7 +77,7 @@ TEST(SqliteSliceRead, SlicesTogetherAreTheFullRead)
     };
     const Case cases[] = {
         {"delete", "Cars", 1, true},   {"delete", "Cars", 7, true},   {"delete", "Cars", 1000, false},
-        {"delete", "Keyed", 7, true},  {"delete", "Pair", 5, true},   {"delete", "Mixed", 5, false},
+        {"delete", "Keyed", 7, true},  {"delete", "Pair", 5, true},   {"delete", "Mixed", 5, false}, {"delete", "Odd", 5, false},
         {"delete", "Cheap", 7, false},
         {"wal", "Cars", 1, true},
         {"wal", "Cars", 7, true},      {"wal", "Keyed", 7, true},     {"wal", "Cheap", 7, true},
@@ -178,6 +179,9 @@ TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
     std::int64_t key = 0;
     engine->Insert({TValue::Text("zzz"), TValue::Integer(1)}, key);
     engine->Insert({TValue::Text("000"), TValue::Integer(2)}, key);
+    // A row read gets a key the read has not reached yet.
+    const std::vector<TValue> rekeyed = {TValue::Text("zzx"), rows.Get(3, 1)};
+    rows.SetRow(3, engine->Update(rows.Key(3), rows.GetRow(3), rekeyed));
     other.Exec("INSERT INTO Keyed VALUES ('zzy', 3); DELETE FROM Keyed WHERE Code = '050'");
     while (!engine->ReadSlice(rows, 10)) {
     }
@@ -186,7 +190,9 @@ TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
         codes.push_back(std::string(rows.Bytes(r, 0)));
     ASSERT_EQ(codes.size(), 60u);   // 60 - '050' + 'zzy'
     EXPECT_EQ(codes.front(), "001");
+    EXPECT_EQ(codes[3], "zzx");
     EXPECT_EQ(codes.back(), "zzy");
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "zzx"), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "zzz"), 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "050"), 0);
     EXPECT_EQ(other.Text("SELECT count(*) FROM Keyed WHERE Code IN ('zzz', '000')"), "2");
