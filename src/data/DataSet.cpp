@@ -45,6 +45,7 @@ void TDataSet::SetActive(bool active)
             throw;
         }
         NumberRecords();
+        ++changeCount_;   // other records than before
         state_ = dsBrowse;
         current_ = records_.RowCount() > 0 ? 0 : -1;
         Notify(Event::ActiveChanged);
@@ -474,8 +475,11 @@ void TDataSet::Refresh()
         InternalRefresh(fresh, [this](std::size_t read) { NotifyLoadWait(TLoadWait::Progress, read); });
     } catch (...) {
         NotifyLoadWait(TLoadWait::Ended, fresh.RowCount());
-        // The records read so far stay; the rest is not coming.
+        // The records read so far stay; the rest is not coming, and the
+        // links learn that the load is over.
         loadIncomplete_ = loadIncomplete_ || wasLoading;
+        if (wasLoading)
+            Notify(Event::RecordsLoaded);
         throw;
     }
     NotifyLoadWait(TLoadWait::Ended, fresh.RowCount());

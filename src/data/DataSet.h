@@ -176,8 +176,8 @@ public:
     void UpdateRecord();
     // True when a value was written into the pending record.
     bool Modified() const { return pending_.has_value() && pending_->modified; }
-    // Grows by one with each change of the stored records: every successful
-    // Post (also one that changed no value), Delete, Refresh and
+    // Grows by one with each change of the stored records: every open, every
+    // successful Post (also one that changed no value), Delete, Refresh and
     // RefreshRecord. Controls compare it to learn whether values may have
     // changed; moves, Edit, Insert and Cancel leave it alone.
     std::uint64_t ChangeCount() const { return changeCount_; }

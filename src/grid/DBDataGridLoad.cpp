@@ -122,7 +122,11 @@ void TDBDataGrid::LinkRecordsLoaded()
         FeedLoadFooter(false);
         return;
     }
-    FeedLoadFooter(true);
+    // A load a read error ended shows no results: nothing to add.
+    if (dataSet->LoadIncomplete())
+        loadFooter_.reset();
+    else
+        FeedLoadFooter(true);
     footerOwedByLoad_ = true;
     loadFooterReady_ = loadFooter_.has_value();
     FooterAfterTableChange(false);

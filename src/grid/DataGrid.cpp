@@ -351,7 +351,7 @@ void TDataGrid::UpdateScrollBars()
     updatingScrollBars_ = false;
 }
 
-void TDataGrid::scrollContentsBy(int, int)
+void TDataGrid::scrollContentsBy(int, int dy)
 {
     if (updatingScrollBars_)
         return;
@@ -360,7 +360,7 @@ void TDataGrid::scrollContentsBy(int, int)
         QScrollBar* v = verticalScrollBar();
         topRow_ = layout.ClampTopRow(layout.FirstDataRow() + v->value());
         leftCol_ = layout.ClampLeftCol(fixedCols_ + horizontalScrollBar()->value());
-        if (v->value() == v->maximum() && v->maximum() > 0) {
+        if (dy != 0 && v->value() == v->maximum() && v->maximum() > 0) {
             // At the end of the rows read so far: the thumb dragged there
             // goes to the real end; a step or a page reads a page more.
             const bool dragged = v->isSliderDown();

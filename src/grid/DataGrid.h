@@ -147,17 +147,17 @@ public:
     // The same for the footer cell of column `col` alone; nothing for a
     // number that is not a column of the grid.
     void RecalculateFooterColumn(int col);
+    // A text shown across the footer strip in place of its cells (the
+    // progress of a long read); empty: the cells show. Repaints the strip
+    // at once, so it shows also while the program is busy.
+    const QString& FooterNotice() const { return footerNotice_; }
+    void SetFooterNotice(const QString& notice);
     // While a hold lives, changes of the table do not recompute the footer
     // (the footer row still moves with the row count); the holder computes
     // once when it is done. A paste holds the footer while it writes, and
     // its end computes every column (PasteEnded), also when an error
     // stopped it after it had written something. RecalculateFooter is not
     // held.
-    // A text shown across the footer strip in place of its cells (the
-    // progress of a long read); empty: the cells show. Repaints the strip
-    // at once, so it shows also while the program is busy.
-    const QString& FooterNotice() const { return footerNotice_; }
-    void SetFooterNotice(const QString& notice);
     class TFooterHold
     {
     public:

@@ -11,6 +11,10 @@
 
 namespace {
 
+// Records read at a time when the insert needs the record after the
+// current one and the table is still loading.
+constexpr std::size_t kInsertSliceRecords = 4096;
+
 TDataSet* ModifiableDataSet(TDataLink& link)
 {
     TDataSet* dataSet = link.Active() ? link.DataSet() : nullptr;
@@ -25,6 +29,10 @@ bool InsertRecordByKey(TDataLink& link, TInsertPosition position)
     if (!dataSet)
         return false;
     if (position == pInsertAfter && !dataSet->IsEmpty()) {
+        // The record after this one must be read, or the table found to
+        // end here, before the new record takes its place.
+        while (dataSet->Loading() && dataSet->RecordIndex() >= dataSet->LoadedRecordCount() - 1)
+            dataSet->LoadSlice(kInsertSliceRecords);
         // After the last record is the end: an append.
         if (dataSet->Eof()) {
             dataSet->Append();

@@ -109,6 +109,8 @@ private slots:
     void editsInsertsAndDeletesDuringTheLoadReachTheFileOnce();
     void loaderReadsTheRestInIdleTime();
     void readErrorEndsTheLoadWithTheRecordsRead();
+    void refreshFailingDuringTheLoadMarksItIncomplete();
+    void insertAfterTheLastRecordReadMatchesAFullRead();
 };
 
 void DBGridLoadTest::movesPastTheRecordsReadMatchAFullRead_data()
@@ -452,6 +454,45 @@ void DBGridLoadTest::readErrorEndsTheLoadWithTheRecordsRead()
     QCOMPARE(f.Grid().FooterNotice(), QString());
     QCOMPARE(f.Grid().RowCount(), 2 + 2000 + 1);
     QCOMPARE(f.Grid().Cells(4, f.Grid().RowCount() - 1), QStringLiteral("2001000.00"));
+}
+
+void DBGridLoadTest::refreshFailingDuringTheLoadMarksItIncomplete()
+{
+    TMessageCapture messages;
+    TGridFixture f(Numbered(2000), false);
+    OpenReading(f, kFirstRows);
+    ShowFooter(f.Grid());
+    std::filesystem::resize_file(f.Path(), 3 * 4096);
+    f.Press(nbRefresh);
+    QCOMPARE(messages.Requests().size(), std::size_t(1));
+    QVERIFY(!f.Table().Loading());
+    QVERIFY(f.Table().LoadIncomplete());
+    QCOMPARE(f.Grid().FooterNotice(),
+             QStringLiteral("Only the first %1 records could be read. Refresh reads the table again.")
+                 .arg(QLocale().toString(int(kFirstRows))));
+    QCOMPARE(f.Grid().RowCount(), 2 + int(kFirstRows) + 1);
+}
+
+void DBGridLoadTest::insertAfterTheLastRecordReadMatchesAFullRead()
+{
+    // A table of exactly the records read at the open, and a longer one:
+    // inserting after the last record read puts the new record after it.
+    for (const int records : {int(kFirstRows), kRecords}) {
+        QString outcomes[2];
+        for (const std::size_t firstRows : {kFirstRows, std::size_t(0)}) {
+            TGridFixture f(Numbered(records), false);
+            OpenReading(f, firstRows);
+            TDBDataGrid& g = f.Grid();
+            g.Navigation().AllowInsertRow = true;
+            g.Navigation().InsertPosition = pInsertAfter;
+            for (int i = 1; i < int(kFirstRows); ++i)
+                f.Key(Qt::Key_Down);
+            f.Key(Qt::Key_Insert);
+            outcomes[firstRows == 0 ? 1 : 0] = Outcome(f);
+        }
+        QCOMPARE(outcomes[0], outcomes[1]);
+        QVERIFY(outcomes[1].startsWith(QStringLiteral("record %1 ").arg(kFirstRows)));
+    }
 }
 
 QTEST_MAIN(DBGridLoadTest)

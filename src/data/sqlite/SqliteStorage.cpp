@@ -636,9 +636,12 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
     }
     std::vector<TValue> stored = StoredRow(key, current);
     transaction.Commit();
-    // A key-ordered read meets a row again whose key moved ahead of it.
-    if (read_ && read_->byPrimaryKey && KeyOf(stored) != KeyOf(original))
+    // A key-ordered read meets a row again whose key moved ahead of it;
+    // the key it left is no longer ours.
+    if (read_ && read_->byPrimaryKey && KeyOf(stored) != KeyOf(original)) {
+        read_->oursByKey.erase(KeyOf(original));
         read_->oursByKey.insert(KeyOf(stored));
+    }
     return stored;
 }
 
@@ -659,6 +662,12 @@ void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& origina
             throw EUpdateConflict();
     }
     transaction.Commit();
+    // A row of ours that the read would have skipped is gone: a row
+    // another program gives the same key later must not be skipped.
+    if (read_ && read_->byKey)
+        read_->ours.erase(key);
+    if (read_ && read_->byPrimaryKey)
+        read_->oursByKey.erase(KeyOf(original));
 }
 
 } // namespace

@@ -198,6 +198,45 @@ TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
     EXPECT_EQ(other.Text("SELECT count(*) FROM Keyed WHERE Code IN ('zzz', '000')"), "2");
 }
 
+// A row of ours ahead of the read that we delete again: another program's
+// row that then takes the same key (SQLite hands out the freed largest
+// row id again) is read, in both kinds of key-ordered read.
+TEST(SqliteSliceRead, AnotherProgramsRowTakingTheKeyOfOurDeletedRowIsRead)
+{
+    struct Case {
+        const char* table;
+        std::vector<TValue> ours;
+        const char* theirs;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"Cars", {TValue(), TValue::Text("Ours"), TValue::Integer(1)},
+         "INSERT INTO Cars (Brand, Price) VALUES ('Theirs', 2)", "Theirs"},
+        {"Keyed", {TValue::Text("zzw"), TValue::Integer(1)}, "INSERT INTO Keyed VALUES ('zzw', 2)", "zzw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        TTempDir dir;
+        const std::string path = dir.File("cars.mdb");
+        TOtherConnection other(path);
+        MakeTable(other, "delete");
+        auto engine = OpenSqliteStorage(path);
+        engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->BeginRead(rows);
+        ASSERT_FALSE(engine->ReadSlice(rows, 10));
+        std::int64_t key = 0;
+        const std::vector<TValue> stored = engine->Insert(c.ours, key);
+        engine->Delete(key, stored);
+        other.Exec(c.theirs);
+        while (!engine->ReadSlice(rows, 10)) {
+        }
+        ASSERT_EQ(rows.RowCount(), 61u);
+        const std::size_t column = std::string(c.table) == "Cars" ? 1 : 0;
+        EXPECT_EQ(rows.Bytes(60, column), c.check);
+    }
+}
+
 TEST(SqliteSliceRead, WriteAheadLogReadKeepsOneSnapshotWhileWritesGoThrough)
 {
     TTempDir dir;
