@@ -187,6 +187,9 @@ private:
     void FooterAfterTableChange(bool rowsChanged);
     // After a cell edit of column `col` ended.
     void FooterAfterCellEdit(int col, bool posted, bool textChanged, bool tableChanged);
+    // Reads the cells of the column `item` for the footer, with the grid's
+    // settings.
+    TFooterCellReader FooterReader(const TDBGridColumnItem& item, const TField* field) const;
     void SyncCurrentRow();
     void MoveToRecordRow(int row, bool extend);
 

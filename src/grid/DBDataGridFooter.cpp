@@ -40,21 +40,23 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
     }
     if (TakeLoadFooterColumn(col, calc))
         return;
-    const TFooterCellReader reader(*item, FieldOfColumn(col), showBooleanFields_, showMemoFields_, QLocale(),
-                                   &footerMemo_);
+    const TFooterCellReader reader = FooterReader(*item, FieldOfColumn(col));
     const TDataSet* dataSet = ActiveDataSet();
     const TRowStore* store = dataSet->BrowseRecords();
     if (store && FieldOfColumn(col) && dataSet->LoadedRecordCount() == rows_.DataRowCount()) {
         // Browsing: every data row is a stored record, read in place.
-        const std::size_t records = store->RowCount();
-        for (std::size_t r = 0; r < records; ++r)
-            calc.Add(reader.ReadStored(*store, r));
+        reader.AddStored(*store, 0, store->RowCount(), calc);
         return;
     }
     const int first = rows_.FirstDataRow();
     const int last = rows_.LastDataRow();
     for (int row = first; row <= last; ++row)
         calc.Add(reader.Read(rows_.RecordOfRow(row)));
+}
+
+TFooterCellReader TDBDataGrid::FooterReader(const TDBGridColumnItem& item, const TField* field) const
+{
+    return TFooterCellReader(item, field, showBooleanFields_, showMemoFields_, QLocale(), &footerMemo_);
 }
 
 void TDBDataGrid::FooterShownChanged()

@@ -179,8 +179,7 @@ void TDBDataGrid::FeedLoadFooter(bool all)
     std::vector<std::optional<TFooterCellReader>> readers(load.columns.size());
     for (std::size_t c = 0; c < load.columns.size(); ++c) {
         if (load.running[c])
-            readers[c].emplace(*load.columns[c].item, load.columns[c].field, showBooleanFields_, showMemoFields_,
-                               QLocale(), &footerMemo_);
+            readers[c].emplace(FooterReader(*load.columns[c].item, load.columns[c].field));
     }
     QElapsedTimer clock;
     clock.start();
@@ -191,8 +190,7 @@ void TDBDataGrid::FeedLoadFooter(bool all)
             if (!load.running[c] || load.failed[c])
                 continue;
             try {
-                for (std::size_t r = load.fed; r < to; ++r)
-                    load.running[c]->Add(readers[c]->ReadStored(*store, r));
+                readers[c]->AddStored(*store, load.fed, to, *load.running[c]);
             } catch (const EDataGridError&) {
                 // Only the first record throws; the error shows when the
                 // results do.

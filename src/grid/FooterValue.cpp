@@ -153,6 +153,13 @@ TFooterNumber TFooterCellReader::ReadStored(const TRowStore& store, std::size_t 
     return FromValue(store.Get(row, column));
 }
 
+void TFooterCellReader::AddStored(const TRowStore& store, std::size_t from, std::size_t to,
+                                  TColumnCalculation& calc) const
+{
+    for (std::size_t r = from; r < to; ++r)
+        calc.Add(ReadStored(store, r));
+}
+
 TFooterNumber TFooterCellReader::FromValue(const TValue& value) const
 {
     switch (value.Kind()) {

@@ -21,6 +21,7 @@
 
 #include "CellDisplay.h"
 #include "ColumnItem.h"
+#include "FooterCalc.h"
 #include "FooterNumber.h"
 #include "RowStore.h"
 
@@ -73,6 +74,9 @@ public:
     // The same for the record in row `row` of `store`, the records of the
     // field's dataset while it browses (TDataSet::BrowseRecords).
     TFooterNumber ReadStored(const TRowStore& store, std::size_t row) const;
+    // Feeds the records [from, to) of `store` into `calc`, each as
+    // ReadStored reads it. An error of `calc` propagates.
+    void AddStored(const TRowStore& store, std::size_t from, std::size_t to, TColumnCalculation& calc) const;
     // The same through the text path: the cell's display text read back.
     TFooterNumber ReadByText(int recordIndex) const;
     // True when every cell of the column shows the same text (no field, a

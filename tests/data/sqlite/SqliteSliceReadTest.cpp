@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,22 +134,42 @@ std::vector<std::string> Brands(const TRowStore& rows)
     return brands;
 }
 
+// A rollback-journal file made by MakeTable, another program's connection
+// to it, and a read of `table` in slices of 10 rows with its first slice
+// read.
+struct TReadBegun {
+    explicit TReadBegun(const char* table)
+    {
+        MakeTable(other, "delete");
+        engine = OpenSqliteStorage(path);
+        engine->OpenTable(table);
+        engine->BeginRead(rows);
+        firstWasLast = engine->ReadSlice(rows, 10);
+    }
+    void ReadTheRest()
+    {
+        while (!engine->ReadSlice(rows, 10)) {
+        }
+    }
+
+    TTempDir dir;
+    std::string path = dir.File("cars.mdb");
+    TOtherConnection other{path};
+    std::unique_ptr<TStorageEngine> engine;
+    TRowStore rows;
+    bool firstWasLast = true;
+};
+
 TEST(SqliteSliceRead, RollbackJournalLetsEveryWriteGoBetweenSlices)
 {
-    TTempDir dir;
-    const std::string path = dir.File("cars.mdb");
-    TOtherConnection other(path);
-    MakeTable(other, "delete");
-    auto engine = OpenSqliteStorage(path);
-    engine->OpenTable("Cars");
-    TRowStore rows;
-    engine->BeginRead(rows);
-    ASSERT_FALSE(engine->ReadSlice(rows, 10));
-    ASSERT_EQ(rows.RowCount(), 10u);
+    TReadBegun read("Cars");
+    ASSERT_FALSE(read.firstWasLast);
+    ASSERT_EQ(read.rows.RowCount(), 10u);
+    TRowStore& rows = read.rows;
+    TOtherConnection& other = read.other;
     // No lock is held between slices: the other program writes at once.
-    ChangeBetweenSlices(*engine, other, rows);
-    while (!engine->ReadSlice(rows, 10)) {
-    }
+    ChangeBetweenSlices(*read.engine, other, rows);
+    read.ReadTheRest();
     // Rows read later show the other program's changes and its insert; our
     // own insert does not come again.
     const std::vector<std::string> brands = Brands(rows);
@@ -166,16 +187,12 @@ TEST(SqliteSliceRead, RollbackJournalLetsEveryWriteGoBetweenSlices)
 // own insert ahead of the read does not come again, another program's does.
 TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
 {
-    TTempDir dir;
-    const std::string path = dir.File("cars.mdb");
-    TOtherConnection other(path);
-    MakeTable(other, "delete");
-    auto engine = OpenSqliteStorage(path);
-    engine->OpenTable("Keyed");
-    TRowStore rows;
-    engine->BeginRead(rows);
-    ASSERT_FALSE(engine->ReadSlice(rows, 10));
-    ASSERT_EQ(rows.RowCount(), 10u);
+    TReadBegun read("Keyed");
+    ASSERT_FALSE(read.firstWasLast);
+    ASSERT_EQ(read.rows.RowCount(), 10u);
+    TRowStore& rows = read.rows;
+    TOtherConnection& other = read.other;
+    TStorageEngine* engine = read.engine.get();
     std::int64_t key = 0;
     engine->Insert({TValue::Text("zzz"), TValue::Integer(1)}, key);
     engine->Insert({TValue::Text("000"), TValue::Integer(2)}, key);
@@ -183,8 +200,7 @@ TEST(SqliteSliceRead, KeyOrderedReadLetsWritesGoBetweenSlices)
     const std::vector<TValue> rekeyed = {TValue::Text("zzx"), rows.Get(3, 1)};
     rows.SetRow(3, engine->Update(rows.Key(3), rows.GetRow(3), rekeyed));
     other.Exec("INSERT INTO Keyed VALUES ('zzy', 3); DELETE FROM Keyed WHERE Code = '050'");
-    while (!engine->ReadSlice(rows, 10)) {
-    }
+    read.ReadTheRest();
     std::vector<std::string> codes;
     for (std::size_t r = 0; r < rows.RowCount(); ++r)
         codes.push_back(std::string(rows.Bytes(r, 0)));
@@ -216,24 +232,16 @@ TEST(SqliteSliceRead, AnotherProgramsRowTakingTheKeyOfOurDeletedRowIsRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        TTempDir dir;
-        const std::string path = dir.File("cars.mdb");
-        TOtherConnection other(path);
-        MakeTable(other, "delete");
-        auto engine = OpenSqliteStorage(path);
-        engine->OpenTable(c.table);
-        TRowStore rows;
-        engine->BeginRead(rows);
-        ASSERT_FALSE(engine->ReadSlice(rows, 10));
+        TReadBegun read(c.table);
+        ASSERT_FALSE(read.firstWasLast);
         std::int64_t key = 0;
-        const std::vector<TValue> stored = engine->Insert(c.ours, key);
-        engine->Delete(key, stored);
-        other.Exec(c.theirs);
-        while (!engine->ReadSlice(rows, 10)) {
-        }
-        ASSERT_EQ(rows.RowCount(), 61u);
+        const std::vector<TValue> stored = read.engine->Insert(c.ours, key);
+        read.engine->Delete(key, stored);
+        read.other.Exec(c.theirs);
+        read.ReadTheRest();
+        ASSERT_EQ(read.rows.RowCount(), 61u);
         const std::size_t column = std::string(c.table) == "Cars" ? 1 : 0;
-        EXPECT_EQ(rows.Bytes(60, column), c.check);
+        EXPECT_EQ(read.rows.Bytes(60, column), c.check);
     }
 }
 
