@@ -11,8 +11,10 @@
 //   3. one pass over the three columns' values held in plain arrays;
 //   4. the text path once: every display text built and read back;
 //   5. FormCreate with the footer against FormCreate without it (the four
-//      footer lines left out; target: at most 1.1x);
-//   6. ending a cell edit at record 500,000 until the footer shows the new
+//      footer lines left out; target: at most 1.1x), each followed by the
+//      read of every record, since the window reads all but its first
+//      screen while idle and the footer computes once the last one is in;
+//   6. ending a cell edit at the middle record until the footer shows the new
 //      sum (the post to the file included).
 // A last line repeats 2 and 4 for a column of doubles with 17 significant
 // digits, whose display texts round.
@@ -119,6 +121,10 @@ std::unique_ptr<TForm1> CreateForm(const QString& folder, bool footer)
         form->ADOTable1->SetTableName(QStringLiteral("Cars"));
         form->ADOTable1->SetActive(true);
     }
+    // The window opens with its first screen of records; what is measured
+    // here needs every record, so read the rest before going on.
+    form->ADOTable1->LoadAll();
+    QApplication::processEvents();
     QDir::setCurrent(old);
     return form;
 }
@@ -196,6 +202,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window did not set the footer up\n");
         return 1;
     }
+    if (table.Loading() || table.LoadedRecordCount() != records || FooterTexts(grid).find_first_not_of(' ') ==
+                                                                        std::string::npos) {
+        std::fprintf(stderr, "the window has not read every record or shows no footer results\n");
+        return 1;
+    }
 
     // 2. The footer, again, and its results against the text path (4).
     const double footerMillis = Time(7, [&] { grid.RecalculateFooter(); });
@@ -233,7 +244,7 @@ int main(int argc, char** argv)
     const double longTextMillis = timer.nsecsElapsed() / 1e6;
     grid.FloatingFooter().SetColumnCalc(7, acNONE);
 
-    // 6. Ending a cell edit at record 500,000.
+    // 6. Ending a cell edit at the middle record.
     form->show();
     QApplication::processEvents();
     table.MoveBy(records / 2 - table.RecordIndex());
@@ -265,7 +276,7 @@ int main(int argc, char** argv)
     std::printf("%-58s %10.2f ms\n", "5. FormCreate without the footer", Median(withoutFooter));
     std::printf("%-58s %10.2f ms  %.3fx of without\n", "   FormCreate with the footer", Median(withFooter),
                 Median(withFooter) / Median(withoutFooter));
-    std::printf("%-58s %10.2f ms\n", "6. cell edit ended at record 500,000 to new sum shown", Median(edits));
+    std::printf("%-58s %10.2f ms\n", "6. cell edit ended at the middle record to new sum shown", Median(edits));
     std::printf("%-58s %10.2f ms  %.2fx of 1 (text path %.2f ms)\n", "   sum of 17-digit doubles (D) computed again",
                 longMillis, longMillis / sqlMillis, longTextMillis);
     std::printf("\nfooter   %s\ntext     %s\nSQL      %.2f %.2f %.2f (SQL's own rules)\narrays   %.2f %.2f %.2f\n",
