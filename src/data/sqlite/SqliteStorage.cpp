@@ -195,6 +195,12 @@ private:
 
 TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
 {
+    // The table opened before no longer matters; the file is opened again
+    // when another program changed it (or an earlier reopening failed).
+    read_.reset();
+    table_.reset();
+    tableLost_ = false;
+    MeetTheFileAsItIs();
     auto table = LoadTable(db_, tableName);
     if (!table)
         throw EDatabaseError(MissingTableText(tableName, db_.Path()));
