@@ -19,6 +19,29 @@
 // after the journal and the file (or the log) have been flushed to the disk.
 // Before each write the path must still name the file opened (device and
 // inode), so a file deleted or replaced meanwhile is never written unseen.
+//
+// A file rewritten in place (a backup copied over it with cp, another
+// database written into it with cat) keeps its inode. SQLite keeps the
+// pages it read, and the schema, across transactions, and trusts them as
+// long as the file header says nothing changed: with a rollback journal it
+// compares the header's change counter (with the page count and the free
+// list) when a read begins; in write-ahead-log mode it looks only at the
+// log's index and never at the file. A backup with the same counter, or any
+// copy over a file in write-ahead-log mode, passes both checks; the next
+// write then changes the old cached pages and writes them back over the
+// copy, and the schema kept may point into pages that now belong to other
+// tables. Dropping the cache with a fresh BEGIN works only when the counter
+// moved, which is exactly what did not happen here, and asking SQLite to
+// release memory drops unused pages but keeps the schema. So the engine
+// notes the file's size, modification and change times after it opened the
+// file and after each of its own transactions, compares them before each
+// read and write, and when another program changed the file it closes its
+// connections and opens the file again (Reopen): a new connection reads the
+// header, the schema and every page from the file as it is. A change made
+// by another program through SQLite moves the times as well and costs one
+// reopening, which is cheap next to the risk. A rewrite within the file
+// system's timestamp step (a few milliseconds) after the engine's own last
+// write, keeping the size, cannot be seen this way.
 
 #include "SqliteConnection.h"
 
@@ -132,6 +155,12 @@ TStatementUse::~TStatementUse()
 
 TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
 {
+    Open();
+}
+
+void TSqliteConnection::Open()
+{
+    const std::string& path = path_;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
         throw EDatabaseError(MissingFileText(path));
@@ -180,11 +209,12 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
             Fail(read, TSqliteAction::Open);
         }
         // The file SQLite has open now: every write checks that the path
-        // still names it.
+        // still names it. Opened again, it must be the same file.
         const auto identity = FileIdentityOf(path_);
-        if (!identity)
+        if (!identity || (identity_ != TFileIdentity{} && !(*identity == identity_)))
             throw EDatabaseError(FileReplacedText(path_));
         identity_ = *identity;
+        NoteFileState();
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -192,7 +222,7 @@ TSqliteConnection::TSqliteConnection(const std::string& path) : path_(path)
     }
 }
 
-TSqliteConnection::~TSqliteConnection()
+void TSqliteConnection::Close()
 {
     begin_ = {};
     commit_ = {};
@@ -200,6 +230,37 @@ TSqliteConnection::~TSqliteConnection()
     // close_v2 waits for statements still cached by the engine to be
     // finalized, whatever the order of destruction.
     sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+TSqliteConnection::~TSqliteConnection() { Close(); }
+
+void TSqliteConnection::Reopen()
+{
+    Close();
+    Open();
+}
+
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+} // namespace
+
+void TSqliteConnection::NoteFileState()
+{
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0)
+        state_ = {info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool TSqliteConnection::ChangedByOthers() const
+{
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0 || !(TFileIdentity{info.st_dev, info.st_ino} == identity_))
+        return false;   // gone or replaced: writes are refused, reads go on in the file opened
+    return info.st_size != state_.size || !SameTime(info.st_mtim, state_.modified)
+           || !SameTime(info.st_ctim, state_.changed);
 }
 
 TSqliteStatement TSqliteConnection::Prepare(const std::string& sql, bool persistent) const
@@ -268,6 +329,7 @@ TWriteTransaction::~TWriteTransaction()
     }
     TStatementUse use(db_.rollback_.Get());
     sqlite3_step(db_.rollback_.Get());
+    db_.NoteFileState();
 }
 
 void TWriteTransaction::Commit()
@@ -279,4 +341,5 @@ void TWriteTransaction::Commit()
     if (rc != SQLITE_DONE)
         db_.Fail(rc, TSqliteAction::Write, tableName_);
     open_ = false;
+    db_.NoteFileState();
 }

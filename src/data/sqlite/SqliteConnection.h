@@ -7,6 +7,9 @@
 #include "SqliteErrors.h"
 #include "Value.h"
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,19 +94,50 @@ public:
     // The file's journal mode as SQLite names it ("delete", "wal", ...).
     std::string JournalMode() const;
 
+    // False after a Reopen() that failed; every other call needs an open
+    // connection.
+    bool IsOpen() const { return db_ != nullptr; }
+
+    // True when the file the connection has open (the path still names it)
+    // was changed since this connection opened it or ended its own last
+    // write: its size, modification or change time differ. Another
+    // program's write, or a file copied over it in place.
+    bool ChangedByOthers() const;
+
+    // Closes the connection and opens the file again, so that nothing read
+    // before (pages, schema) is used again; see SqliteConnection.cpp.
+    // REQUIRES: every statement prepared on it was finalized. Throws as the
+    // constructor does, and with FileReplacedText when the path names
+    // another file now; the connection is then closed (IsOpen() false).
+    void Reopen();
+
 private:
     friend class TWriteTransaction;
+    void Open();
+    void Close();
+    // Notes the file's size and times as this connection leaves them.
+    void NoteFileState();
+
+    struct TFileState {
+        off_t size = 0;
+        timespec modified {};
+        timespec changed {};
+    };
+
     sqlite3* db_ = nullptr;
     std::string path_;
     bool readOnly_ = false;
     TFileIdentity identity_;   // the file opened; checked before each write
+    TFileState state_;         // the file as this connection last left it
     TSqliteStatement begin_, commit_, rollback_;
 };
 
 // BEGIN IMMEDIATE on construction (so a locked file fails before anything is
 // written; a file that the path no longer names, deleted or replaced since
-// it was opened, fails before that with FileReplacedText), ROLLBACK on destruction unless Commit() succeeded. Throws
-// EDatabaseError when the transaction cannot begin or commit.
+// it was opened, fails before that with FileReplacedText), ROLLBACK on
+// destruction unless Commit() succeeded. Throws EDatabaseError when the
+// transaction cannot begin or commit. The file's size and times as the
+// transaction leaves them are noted for ChangedByOthers().
 class TWriteTransaction
 {
 public:

@@ -9,6 +9,7 @@
 #include "SqliteErrors.h"
 
 #include "Exception.h"
+#include "FileIdentity.h"
 #include "StorageEngine.h"
 
 #include <sqlite3.h>
@@ -86,6 +87,9 @@ std::string SqliteErrorText(int rc, std::string_view reason, const std::string& 
     case SQLITE_CORRUPT:
         return FormatMessage("The file '%s' is damaged: %s", {path, why});
     case SQLITE_READONLY:
+        // The file can be written but its journal cannot be made.
+        if (rc == SQLITE_READONLY_DIRECTORY)
+            return ReadOnlyFolderText(path);
         return ReadOnlyText(path);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -126,6 +130,27 @@ std::string ReadOnlyText(const std::string& path)
 std::string MissingTableText(const std::string& table, const std::string& path)
 {
     return FormatMessage("The table '%s' was not found in '%s'.", {table, path});
+}
+
+std::string TableGoneText(const std::string& table, const std::string& path)
+{
+    return FormatMessage("The table '%s' is no longer in the file '%s': another program removed it, or wrote another "
+                         "database over the file, after it was opened. Nothing was written.",
+                         {table, path});
+}
+
+std::string TableChangedText(const std::string& table, const std::string& path)
+{
+    return FormatMessage("The table '%s' in the file '%s' no longer has the fields it had when it was opened: another "
+                         "program changed it, or wrote another database over the file. Nothing was written.",
+                         {table, path});
+}
+
+std::string ReadOnlyFolderText(const std::string& path)
+{
+    return FormatMessage("The change could not be written to '%s' because its folder '%s' cannot be written: each "
+                         "change needs a journal file there for a moment.",
+                         {path, FolderOf(path)});
 }
 
 std::string MissingFileText(const std::string& path)

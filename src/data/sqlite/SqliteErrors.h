@@ -29,6 +29,17 @@ std::string ReadOnlyText(const std::string& path);
 // "The table 'X' was not found in 'path'."
 std::string MissingTableText(const std::string& table, const std::string& path);
 
+// The table opened is no longer in the file: another program dropped it or
+// wrote another database over the file.
+std::string TableGoneText(const std::string& table, const std::string& path);
+
+// The table opened is in the file with other fields now.
+std::string TableChangedText(const std::string& table, const std::string& path);
+
+// A write refused because the folder that holds `path` cannot be written
+// (the file itself can), so the change's journal cannot be made there.
+std::string ReadOnlyFolderText(const std::string& path);
+
 // "The file 'path' was not found." and the like, for files SQLite is not
 // asked to open because they are missing or are folders.
 std::string MissingFileText(const std::string& path);

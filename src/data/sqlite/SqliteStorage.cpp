@@ -31,6 +31,12 @@
 // The row id alias (the auto-increment column) is never changed by Update:
 // the caller keeps finding the row by it.
 //
+// A file that another program changed in place (a backup copied over it)
+// is opened again before the next read or write (MeetTheFileAsItIs; why in
+// SqliteConnection.cpp): every statement goes with the old connection, the
+// table is found again and must have the fields it had, and a read in
+// slices goes on after the last row id read.
+//
 // Statements are prepared once per table and reused. Insert leaves out the
 // columns given no value, so that column defaults apply and the file assigns
 // the auto-increment value; one statement is cached per set of columns.
@@ -50,6 +56,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -69,6 +76,16 @@ std::size_t CharacterCount(std::string_view utf8)
     for (unsigned char c : utf8)
         count += (c & 0xC0) != 0x80;
     return count;
+}
+
+// True when both tables have the same columns, as the data layer sees them.
+bool SameColumns(const TTableSchema& a, const TTableSchema& b)
+{
+    const auto same = [](const TColumnInfo& x, const TColumnInfo& y) {
+        return x.name == y.name && x.type == y.type && x.size == y.size && x.readOnly == y.readOnly
+               && x.autoIncrement == y.autoIncrement && x.required == y.required;
+    };
+    return std::equal(a.columns.begin(), a.columns.end(), b.columns.begin(), b.columns.end(), same);
 }
 
 class TSqliteStorage final : public TStorageEngine
@@ -125,10 +142,10 @@ private:
         std::unique_ptr<TSqliteConnection> snapshot; // write-ahead log: the read's own connection
         TSqliteStatement whole;                      // stepped across slices (snapshot, or no row ids)
         bool byKey = false;                          // rollback journal, row ids: one statement a slice
-        bool started = false;                        // byKey: a slice was read
-        std::int64_t lastKey = 0;                    // byKey: the last row id read
+        bool started = false;                        // by row id: a row was read
+        std::int64_t lastKey = 0;                    // by row id: the last row id read
         std::int64_t ordinal = 0;                    // key of rows without row ids
-        std::set<std::int64_t> ours;                 // byKey: row ids this engine inserted meanwhile
+        std::set<std::int64_t> ours;                 // by row id: row ids this engine inserted meanwhile
         bool byPrimaryKey = false;                   // rollback journal, WITHOUT ROWID: one statement a slice
         std::vector<TValue> lastKeyValues;           // byPrimaryKey: the key of the last row read
         std::set<std::string> oursByKey;             // byPrimaryKey: keys this engine inserted meanwhile
@@ -146,9 +163,24 @@ private:
     void AppendRow(TRowStore& rows, sqlite3_stmt* s, std::int64_t key) const;
     // Throws the error `rc` of `connection` after ending the read.
     [[noreturn]] void FailRead(const TSqliteConnection& connection, int rc);
+    // Prepares the statements of a key-ordered read when they are not.
+    void PrepareKeyedSlices();
+    // Before each read and write: when another program changed the file
+    // since the engine opened it or last wrote it, reopens it so that no
+    // page or schema read before is used again, and finds the table again.
+    // A read in slices goes on where it was. Throws EDatabaseError (and ends
+    // the read) when the file cannot be opened again or the table is gone
+    // or has other fields now.
+    void MeetTheFileAsItIs();
+    // True when the read in slices goes in row id order (and keeps
+    // lastKey and the rows of ours).
+    bool ReadByRowId() const;
 
     TSqliteConnection db_;
     std::optional<TSqliteTable> table_;
+    // The table was not found, or not as it was, when the file was opened
+    // again: every read and write tries again and fails until it is back.
+    bool tableLost_ = false;
     std::optional<TSliceRead> read_;
     TSqliteStatement firstSlice_, nextSlice_;
     std::string from_;   // main."Table"
@@ -163,6 +195,12 @@ private:
 
 TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
 {
+    // The table opened before no longer matters; the file is opened again
+    // when another program changed it (or an earlier reopening failed).
+    read_.reset();
+    table_.reset();
+    tableLost_ = false;
+    MeetTheFileAsItIs();
     auto table = LoadTable(db_, tableName);
     if (!table)
         throw EDatabaseError(MissingTableText(tableName, db_.Path()));
@@ -235,6 +273,7 @@ void TSqliteStorage::ReadAll(TRowStore& rows, const TReadProgress& progress)
 {
     // One statement on the main connection: one consistent read.
     EndRead();
+    MeetTheFileAsItIs();
     const TSqliteTable& table = Table();
     const std::size_t columns = table.columns.size();
     const bool keyed = table.locator == TRowLocator::RowId;
@@ -257,41 +296,110 @@ void TSqliteStorage::ReadAll(TRowStore& rows, const TReadProgress& progress)
 void TSqliteStorage::BeginRead(TRowStore& rows)
 {
     read_.reset();
+    MeetTheFileAsItIs();
     const TSqliteTable& table = Table();
     rows.Reset(table.columns.size());
     TSliceRead read;
     if (db_.JournalMode() == "wal") {
         read.snapshot = std::make_unique<TSqliteConnection>(db_.Path());
-        read.whole = read.snapshot->Prepare(SelectSql());
+        // In row id order, so that the read can go on after the last row id
+        // read should the snapshot have to be given up (MeetTheFileAsItIs).
+        const std::string order = table.locator == TRowLocator::RowId ? " ORDER BY " + table.rowIdSql : "";
+        read.whole = read.snapshot->Prepare(SelectSql() + order);
     } else if (table.locator == TRowLocator::RowId) {
         read.byKey = true;
-        if (!firstSlice_) {
-            const std::string order = " ORDER BY " + table.rowIdSql + " LIMIT ?1";
-            firstSlice_ = db_.Prepare(SelectSql() + order, true);
-            nextSlice_ = db_.Prepare(SelectSql() + " WHERE " + table.rowIdSql + " > ?2" + order, true);
-        }
     } else if (table.locator == TRowLocator::PrimaryKey && table.withoutRowid && !table.keyOrderSql.empty()) {
-        // In the key's own order and direction, which is the order a whole
-        // read gives.
         read.byPrimaryKey = true;
-        if (!firstSlice_) {
-            std::string keys, order, places;
-            int index = 2;
-            for (const std::string& key : table.keyOrderSql) {
-                const char* separator = keys.empty() ? "" : ", ";
-                keys += separator + key;
-                order += separator + key + (table.keyDescending ? " DESC" : "");
-                places += separator + ("?" + std::to_string(index++));
-            }
-            const std::string tail = " ORDER BY " + order + " LIMIT ?1";
-            const char* after = table.keyDescending ? " < (" : " > (";
-            firstSlice_ = db_.Prepare(SelectSql() + tail, true);
-            nextSlice_ = db_.Prepare(SelectSql() + " WHERE (" + keys + ")" + after + places + ")" + tail, true);
-        }
     } else {
         read.whole = db_.Prepare(SelectSql());
     }
     read_ = std::move(read);
+}
+
+void TSqliteStorage::PrepareKeyedSlices()
+{
+    if (firstSlice_)
+        return;
+    const TSqliteTable& table = Table();
+    if (read_->byKey) {
+        const std::string order = " ORDER BY " + table.rowIdSql + " LIMIT ?1";
+        firstSlice_ = db_.Prepare(SelectSql() + order, true);
+        nextSlice_ = db_.Prepare(SelectSql() + " WHERE " + table.rowIdSql + " > ?2" + order, true);
+        return;
+    }
+    // In the key's own order and direction, which is the order a whole
+    // read gives.
+    std::string keys, order, places;
+    int index = 2;
+    for (const std::string& key : table.keyOrderSql) {
+        const char* separator = keys.empty() ? "" : ", ";
+        keys += separator + key;
+        order += separator + key + (table.keyDescending ? " DESC" : "");
+        places += separator + ("?" + std::to_string(index++));
+    }
+    const std::string tail = " ORDER BY " + order + " LIMIT ?1";
+    const char* after = table.keyDescending ? " < (" : " > (";
+    firstSlice_ = db_.Prepare(SelectSql() + tail, true);
+    nextSlice_ = db_.Prepare(SelectSql() + " WHERE (" + keys + ")" + after + places + ")" + tail, true);
+}
+
+bool TSqliteStorage::ReadByRowId() const
+{
+    return read_ && table_ && table_->locator == TRowLocator::RowId && (read_->byKey || read_->snapshot);
+}
+
+void TSqliteStorage::MeetTheFileAsItIs()
+{
+    if (db_.IsOpen() && !tableLost_ && !db_.ChangedByOthers())
+        return;
+    // Every statement belongs to the connection that goes; none may
+    // outlive it, or SQLite would keep that connection, its pages
+    // included, until the statement went.
+    firstSlice_ = {};
+    nextSlice_ = {};
+    selectRow_ = {};
+    update_ = {};
+    delete_ = {};
+    inserts_.clear();
+    if (read_) {
+        read_->whole = {};
+        // A write-ahead-log read gives up its snapshot, which holds pages
+        // of the file as it was, and goes on as a rollback-journal read
+        // does: in row id order after the last row id read, a short read
+        // per slice. A table without row ids cannot go on where it was.
+        if (read_->snapshot) {
+            read_->snapshot.reset();
+            if (table_ && table_->locator == TRowLocator::RowId) {
+                read_->byKey = true;
+            } else {
+                read_.reset();
+                throw EDatabaseError(FormatMessage("Another program changed the file '%s' while its records were "
+                                                   "read. Read them again (Refresh).",
+                                                   {db_.Path()}));
+            }
+        }
+    }
+    try {
+        db_.Reopen();
+        if (!table_)
+            return;
+        auto table = LoadTable(db_, table_->name);
+        if (!table || !SameColumns(table->Schema(), table_->Schema()) || table->locator != table_->locator) {
+            tableLost_ = true;
+            throw EDatabaseError(table ? TableChangedText(table_->name, db_.Path())
+                                       : TableGoneText(table_->name, db_.Path()));
+        }
+        tableLost_ = false;
+        table_ = std::move(table);
+        from_ = "main." + QuoteIdentifier(table_->name);
+        // A read without row ids or a key to go on by had read nothing yet
+        // (it reads everything in its first slice): it starts again.
+        if (read_ && !read_->byKey && !read_->byPrimaryKey)
+            read_->whole = db_.Prepare(SelectSql());
+    } catch (...) {
+        read_.reset();
+        throw;
+    }
 }
 
 std::string TSqliteStorage::KeyOf(const std::vector<TValue>& values) const
@@ -349,6 +457,7 @@ bool TSqliteStorage::NoteKeyRead(sqlite3_stmt* s)
 bool TSqliteStorage::ReadKeyedSlice(TRowStore& rows, std::size_t maxRows)
 {
     TSliceRead& read = *read_;
+    PrepareKeyedSlices();
     sqlite3_stmt* s = (read.started ? nextSlice_ : firstSlice_).Get();
     TStatementUse use(s);
     // A slice as large as any table reads on to the end.
@@ -381,6 +490,7 @@ bool TSqliteStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
 {
     if (!read_)
         return true;
+    MeetTheFileAsItIs();
     const bool keyed = Table().locator == TRowLocator::RowId;
     TSliceRead& read = *read_;
     if (read.byKey || read.byPrimaryKey)
@@ -392,7 +502,15 @@ bool TSqliteStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
     // outlive the slice: such a read ends in one.
     const std::size_t limit = read.snapshot ? maxRows : SIZE_MAX;
     while (got < limit && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-        AppendRow(rows, s, keyed ? sqlite3_column_int64(s, 0) : read.ordinal++);
+        if (keyed) {
+            read.lastKey = sqlite3_column_int64(s, 0);
+            read.started = true;
+            // Rows of ours the snapshot does not show (noted by Insert)
+            // need no note once the read is past them.
+            if (!read.ours.empty())
+                read.ours.erase(read.ours.begin(), read.ours.upper_bound(read.lastKey));
+        }
+        AppendRow(rows, s, keyed ? read.lastKey : read.ordinal++);
         ++got;
     }
     if (rc == SQLITE_ROW)
@@ -509,6 +627,7 @@ bool TSqliteStorage::ReadRow(std::int64_t key, std::vector<TValue>& values)
     // the caller reads every row again instead.
     if (Table().locator != TRowLocator::RowId)
         return TStorageEngine::ReadRow(key, values);
+    MeetTheFileAsItIs();
     try {
         values = StoredRow(key, {});
         return true;
@@ -577,6 +696,7 @@ TSqliteStatement& TSqliteStorage::DeleteStatement()
 
 std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, std::int64_t& key)
 {
+    MeetTheFileAsItIs();
     RequireWritable(values.size());
     CheckValues(values, nullptr);
     std::string mask(values.size(), '0');
@@ -603,7 +723,7 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
     std::vector<TValue> stored = StoredRow(newKey, given);
     transaction.Commit();
     key = table_->locator == TRowLocator::RowId ? newKey : nextInsertedOrdinal_++;
-    if (read_ && read_->byKey && (!read_->started || newKey > read_->lastKey))
+    if (ReadByRowId() && (!read_->started || newKey > read_->lastKey))
         read_->ours.insert(newKey);
     // A key-ordered read meets the new row again when its key lies ahead.
     if (read_ && read_->byPrimaryKey)
@@ -614,6 +734,7 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
 std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<TValue>& original,
                                            const std::vector<TValue>& current)
 {
+    MeetTheFileAsItIs();
     RequireWritable(current.size());
     RequireWritable(original.size());
     CheckValues(current, &original);
@@ -647,6 +768,7 @@ std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<T
 
 void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& original)
 {
+    MeetTheFileAsItIs();
     RequireWritable(original.size());
     sqlite3_stmt* remove = DeleteStatement().Get();
 
@@ -664,7 +786,7 @@ void TSqliteStorage::Delete(std::int64_t key, const std::vector<TValue>& origina
     transaction.Commit();
     // A row of ours that the read would have skipped is gone: a row
     // another program gives the same key later must not be skipped.
-    if (read_ && read_->byKey)
+    if (ReadByRowId())
         read_->ours.erase(key);
     if (read_ && read_->byPrimaryKey)
         read_->oursByKey.erase(KeyOf(original));

@@ -19,6 +19,12 @@ bool LooksLikeSqlite(std::string_view header);
 //   acknowledged write is in the file itself.
 // - Before every write the path must still name the file opened (device and
 //   inode); a file deleted or replaced meanwhile refuses the write.
+// - Before every read and write, a file that another program changed in
+//   place since the engine's own last write (its size, modification or
+//   change time moved) is opened again, so nothing read before is used:
+//   a post meets the optimistic check against what the file holds now. A
+//   table gone or with other fields then refuses reads and writes with a
+//   text that says so.
 // - ReadAll gives each cell the storage class SQLite holds it in, so a
 //   CURRENCY or DATE column may mix classes: whole amounts come back as
 //   Integer, others as Float.
