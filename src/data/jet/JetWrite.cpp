@@ -186,7 +186,7 @@ std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
                 return "an index covers it";
     if (table.indexesDamaged)
         return "the table's index definitions cannot be read";
-    if (c.IsAutoLong() || c.IsAutoGuid())
+    if (c.IsAutomatic())
         return "it is an AutoNumber";
     switch (c.type) {
     case kJetBool: case kJetByte: case kJetInt: case kJetLong: case kJetMoney: case kJetFloat: case kJetDouble:

@@ -18,6 +18,7 @@
 // No other difference was found.
 
 #include "Exception.h"
+#include "JetColumnFlags.h"
 #include "JetFixtures.h"
 #include "JetStorage.h"
 
@@ -238,8 +239,12 @@ int CrossCheck(const std::vector<std::string>& paths)
                 const TColumnInfo& info = ours.schema.columns[std::size_t(c)];
                 EXPECT_EQ(info.name, column.value(QLatin1String("name")).toString().toStdString());
                 EXPECT_EQ(info.type, ExpectedType(column)) << info.name;
-                EXPECT_EQ(info.autoIncrement, column.value(QLatin1String("autoLong")).toBool() ||
-                                                  column.value(QLatin1String("autoUUID")).toBool())
+                // mdb-reader reports the two flag bits whatever the column's
+                // type; they give values only on a Long Integer and a GUID.
+                const QString type = column.value(QLatin1String("type")).toString();
+                EXPECT_EQ(info.autoIncrement,
+                          (column.value(QLatin1String("autoLong")).toBool() && type == QLatin1String("long")) ||
+                              (column.value(QLatin1String("autoUUID")).toBool() && type == QLatin1String("repid")))
                     << info.name;
                 if (info.type == ftString) {
                     EXPECT_EQ(column.value(QLatin1String("size")).toInt(), jet4 ? 2 * info.size : info.size) << info.name;
@@ -316,4 +321,43 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         paths.push_back(path);
     }
     EXPECT_GE(CrossCheck(paths), 6);
+}
+
+// Copies with the GUID flag (0x40) set on a text, an integer, a date and a
+// currency column (JetColumnFlags.h), written through those columns, read
+// as mdb-reader reads them; the columns are no AutoNumbers.
+TEST(JetCrossCheck, ColumnsFlaggedLikeAGuidOfOtherTypesReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    struct TChange {
+        const char* fixture;
+        const char* table;
+        const char* column;
+        TValue value;
+    };
+    const TChange changes[] = {
+        {"delTestV2003.mdb", "Table", "b", TValue::Text("a ship name")},
+        {"testV2003.mdb", "Table1", "D", TValue::Integer(-1234)},
+        {"testV2003.mdb", "Table1", "G", TValue::Text("1960-05-04 00:00:00")},
+        {"testV1997.mdb", "Table1", "H", TValue::Float(-7.25)},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.column);
+        const std::string path = scratch.Path(std::string(c.column) + "-" + c.fixture);
+        ASSERT_NE(jetfixture::CopySettingColumnFlags(c.fixture, path, c.table, c.column, 0x40), 0);
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> after = rows.GetRow(0);
+        for (std::size_t k = 0; k < schema.columns.size(); ++k)
+            if (schema.columns[k].name == c.column)
+                after[k] = c.value;
+        ASSERT_FALSE(rows.GetRow(0) == after);
+        engine->Update(rows.Key(0), rows.GetRow(0), after);
+        paths.push_back(path);
+    }
+    EXPECT_GE(CrossCheck(paths), 4);
 }
