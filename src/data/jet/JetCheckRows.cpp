@@ -72,7 +72,7 @@ TJetChecker::TLiveRows TJetChecker::CheckRows(const TJetTableDef& table, const s
             nulls[c] = column.type != kJetBool && !fields[c].present;
             try {
                 const TValue value = reader.Value(c, fields[c]);
-                if (column.IsAutoLong() && column.type == kJetLong && value.Kind() == TValueKind::Integer) {
+                if (column.IsAutoLong() && value.Kind() == TValueKind::Integer) {
                     autoMax = hasAuto ? std::max(autoMax, value.AsInteger()) : value.AsInteger();
                     hasAuto = true;
                 }

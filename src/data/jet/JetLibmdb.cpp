@@ -42,7 +42,8 @@ std::vector<TJetLibmdb::TColumnName> TJetLibmdb::ReadColumns(std::uint32_t tdefP
     if (mdb_read_columns(table)) {
         for (unsigned i = 0; i < table->num_cols && i < table->columns->len; ++i) {
             const auto* c = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            columns.push_back({std::string(c->name, strnlen(c->name, sizeof c->name)), c->col_type, c->col_num});
+            columns.push_back({std::string(c->name, strnlen(c->name, sizeof c->name)), c->col_type, c->col_num,
+                               c->is_long_auto != 0, c->is_uuid_auto != 0});
         }
     }
     mdb_free_tabledef(table);

@@ -25,6 +25,8 @@ public:
         std::string name;        // UTF-8
         int type = 0;
         int number = 0;          // physical column number
+        bool longAuto = false;   // libmdb's own reading of the AutoNumber flags
+        bool uuidAuto = false;   // (0x04 and 0x40), whatever the column's type
     };
 
     // The columns of the table whose definition starts at `tdefPage`, as

@@ -217,7 +217,7 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
         info.type = type.type;
         info.size = type.size;
         // AutoNumber: a long counter, or a GUID the file makes up on insert.
-        info.autoIncrement = c.IsAutoLong() || c.IsAutoGuid();
+        info.autoIncrement = c.IsAutomatic();
         info.required = c.type == kJetBool; // yes/no columns hold no NULL
         // What can never be written here opens no editor.
         info.readOnly = !JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data())).empty();

@@ -18,8 +18,14 @@ struct TJetColumn {
     std::uint8_t scale = 0;
 
     bool IsFixed() const { return flags & 0x01; }
-    bool IsAutoLong() const { return flags & 0x04; }
-    bool IsAutoGuid() const { return flags & 0x40; }
+    // The file hands out the values of two column types itself: a Long
+    // Integer with flag 0x04 (a counter) and a replication ID (GUID) with
+    // flag 0x40. Genuine files carry 0x40 on columns of other types too
+    // (flag bytes 0x42 and 0x43 on text, date, currency and integer
+    // columns); there it gives no value and the column is an ordinary one.
+    bool IsAutoLong() const { return type == kJetLong && (flags & 0x04); }
+    bool IsAutoGuid() const { return type == kJetGuid && (flags & 0x40); }
+    bool IsAutomatic() const { return IsAutoLong() || IsAutoGuid(); }
 };
 
 // One physical ("real") index of a table, as its definition lists it.

@@ -18,6 +18,7 @@
 // No other difference was found.
 
 #include "Exception.h"
+#include "JetColumnFlags.h"
 #include "JetFixtures.h"
 #include "JetStorage.h"
 
@@ -94,13 +95,11 @@ QString Mismatch(const QString& type, const QJsonValue& theirs, const TValue& ou
         return differ(QString::number(a, 'g', 17), ours.Kind() == TValueKind::Float ? QString::number(ours.AsFloat(), 'g', 17) : QStringLiteral("other"));
     }
     if (type == QLatin1String("currency")) {
-        // mdb-reader gives the exact amount as text with four decimals.
+        // Both give the exact amount as text with four decimals.
         const QString text = theirs.toString();
-        const qint64 expected = QString(text).remove(QLatin1Char('.')).toLongLong();
-        if (ours.Kind() == TValueKind::Float && text.indexOf(QLatin1Char('.')) == text.size() - 5 &&
-            std::llround(ours.AsFloat() * 10000.0) == expected)
+        if (ours.Kind() == TValueKind::Text && OurText(ours) == text)
             return {};
-        return differ(text, ours.Kind() == TValueKind::Float ? QString::number(ours.AsFloat(), 'f', 4) : QStringLiteral("other"));
+        return differ(text, ours.Kind() == TValueKind::Text ? OurText(ours) : QStringLiteral("other"));
     }
     if (type == QLatin1String("numeric")) {
         if (ours.Kind() == TValueKind::Text && CanonicalDecimal(OurText(ours)) == CanonicalDecimal(theirs.toString()))
@@ -238,8 +237,12 @@ int CrossCheck(const std::vector<std::string>& paths)
                 const TColumnInfo& info = ours.schema.columns[std::size_t(c)];
                 EXPECT_EQ(info.name, column.value(QLatin1String("name")).toString().toStdString());
                 EXPECT_EQ(info.type, ExpectedType(column)) << info.name;
-                EXPECT_EQ(info.autoIncrement, column.value(QLatin1String("autoLong")).toBool() ||
-                                                  column.value(QLatin1String("autoUUID")).toBool())
+                // mdb-reader reports the two flag bits whatever the column's
+                // type; they give values only on a Long Integer and a GUID.
+                const QString type = column.value(QLatin1String("type")).toString();
+                EXPECT_EQ(info.autoIncrement,
+                          (column.value(QLatin1String("autoLong")).toBool() && type == QLatin1String("long")) ||
+                              (column.value(QLatin1String("autoUUID")).toBool() && type == QLatin1String("repid")))
                     << info.name;
                 if (info.type == ftString) {
                     EXPECT_EQ(column.value(QLatin1String("size")).toInt(), jet4 ? 2 * info.size : info.size) << info.name;
@@ -290,7 +293,7 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         TValue value;
     };
     const TChange changes[] = {
-        {"testV2003.mdb", "Table1", 0, "H", TValue::Float(99.125)},
+        {"testV2003.mdb", "Table1", 0, "H", TValue::Text("-922337203685477.5808")},
         {"testV1997.mdb", "Table1", 1, "G", TValue::Text("2001-09-09 01:46:40")},
         {"delTestV2003.mdb", "Table", 0, "b", TValue::Text("a longer text than before")},
         {"overflowTestV2003.mdb", "Table1", 2, "data5", TValue::Text("moved and written")},
@@ -316,4 +319,43 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         paths.push_back(path);
     }
     EXPECT_GE(CrossCheck(paths), 6);
+}
+
+// Copies with the GUID flag (0x40) set on a text, an integer, a date and a
+// currency column (JetColumnFlags.h), written through those columns, read
+// as mdb-reader reads them; the columns are no AutoNumbers.
+TEST(JetCrossCheck, ColumnsFlaggedLikeAGuidOfOtherTypesReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    struct TChange {
+        const char* fixture;
+        const char* table;
+        const char* column;
+        TValue value;
+    };
+    const TChange changes[] = {
+        {"delTestV2003.mdb", "Table", "b", TValue::Text("a ship name")},
+        {"testV2003.mdb", "Table1", "D", TValue::Integer(-1234)},
+        {"testV2003.mdb", "Table1", "G", TValue::Text("1960-05-04 00:00:00")},
+        {"testV1997.mdb", "Table1", "H", TValue::Text("922337203685477.5807")},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.column);
+        const std::string path = scratch.Path(std::string(c.column) + "-" + c.fixture);
+        ASSERT_NE(jetfixture::CopySettingColumnFlags(c.fixture, path, c.table, c.column, 0x40), 0);
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> after = rows.GetRow(0);
+        for (std::size_t k = 0; k < schema.columns.size(); ++k)
+            if (schema.columns[k].name == c.column)
+                after[k] = c.value;
+        ASSERT_FALSE(rows.GetRow(0) == after);
+        engine->Update(rows.Key(0), rows.GetRow(0), after);
+        paths.push_back(path);
+    }
+    EXPECT_GE(CrossCheck(paths), 4);
 }
