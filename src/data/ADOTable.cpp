@@ -84,6 +84,7 @@ void TADOTable::InternalOpen()
     const TTableSchema schema = engine->OpenTable(tableName_.toStdString());
     for (const TColumnInfo& column : schema.columns) {
         TField& field = AddField(QString::fromStdString(column.name), column.type, column.size);
+        field.SetSizeCounting(column.counting);
         field.SetAutoIncrement(column.autoIncrement);
         field.SetReadOnly(column.readOnly || column.autoIncrement);
         field.SetRequired(column.required);

@@ -223,6 +223,16 @@ TField::TField(TDataSet& dataSet, int fieldNo, const QString& name, TFieldType t
 {
 }
 
+TTextLimit TField::TextLimit() const
+{
+    switch (type_) {
+    case ftString: case ftFixedChar: case ftWideString: case ftWideMemo:
+        return {size_, counting_};
+    default:
+        return {0, counting_};
+    }
+}
+
 TValue TField::Value() const { return dataSet_.CurrentValue(fieldNo_); }
 
 TValue TField::ValueAt(int recordIndex) const { return dataSet_.ValueAt(recordIndex, fieldNo_); }
@@ -354,10 +364,17 @@ TValue TField::ValueFromText(const QString& text) const
     }
     case ftBlob: case ftGraphic:
         return TValue::Blob(text.toLatin1().toStdString());
-    case ftString: case ftFixedChar: case ftWideString:
-        if (size_ > 0 && text.size() > size_)
-            return TValue::Text(Utf8(text.left(size_)));
+    case ftString: case ftFixedChar: case ftWideString: case ftWideMemo: {
+        const TTextLimit limit = TextLimit();
+        if (!limit.Fits(text)) {
+            const qsizetype length = limit.Length(text);
+            throw ETextTooLong(FormatMessage("The text is too long for field '%s', which holds at most %s %s; "
+                                             "the text has %s.",
+                                             {Utf8(DisplayName()), std::to_string(size_),
+                                              UnitName(counting_, size_), std::to_string(length)}));
+        }
         return TValue::Text(Utf8(text));
+    }
     default:
         return TValue::Text(Utf8(text));
     }

@@ -10,15 +10,28 @@
 //   Thousands separators are refused, as letters are:
 //     "'%s' is not a valid floating point value for field '%s'"
 //     "'%s' is not a valid integer value for field '%s'"
-//   A text longer than a text field's Size is cut to Size.
+//   A text longer than a text field's size (TextLimit: Size counted in the
+//   unit the storage engine states) is refused whole with ETextTooLong,
+//   whose text names the field and its size; a field never cuts a text.
+//   Callers that cut on purpose (Paste) use FitToSize first.
 
 #include "BooleanValue.h"
+#include "Exception.h"
 #include "FieldType.h"
+#include "TextLimit.h"
 #include "Value.h"
 
 #include <QString>
 
 class TDataSet;
+
+// Raised by a text field given a text longer than its size. The text is
+// refused whole: a field never cuts a text it is given.
+class ETextTooLong : public EConvertError
+{
+public:
+    using EConvertError::EConvertError;
+};
 
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
@@ -32,8 +45,20 @@ public:
     int FieldNo() const { return fieldNo_; }
     const QString& FieldName() const { return name_; }
     TFieldType DataType() const { return type_; }
-    // The character limit of a text field; 0 for no limit and for the others.
+    // The size limit of a text field, counted in SizeCounting()'s unit; 0
+    // for no limit and for the others.
     int Size() const { return size_; }
+    // What Size() counts, as the storage engine states it (characters
+    // unless set).
+    const TTextCounting& SizeCounting() const { return counting_; }
+    void SetSizeCounting(const TTextCounting& counting) { counting_ = counting; }
+    // The limit that texts written into this field meet: Size() in its unit
+    // for text fields (ftString, ftFixedChar, ftWideString, ftWideMemo), no
+    // limit for the others.
+    TTextLimit TextLimit() const;
+    // `text` cut to the longest start of whole characters that the field's
+    // size holds (Paste's rule); `text` itself when it fits.
+    QString FitToSize(const QString& text) const { return TextLimit().Cut(text); }
 
     // The label a control shows; the field name unless set.
     QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
@@ -73,8 +98,9 @@ public:
 
     // Converts `text` and stores it in the current record.
     // REQUIRES: the dataset is in edit or insert state (EDatabaseError otherwise).
-    // Throws EConvertError when the text does not fit the type; the field then
-    // keeps its old value.
+    // Throws EConvertError when the text does not fit the type, and its
+    // ETextTooLong when a text is longer than the field's size; the field
+    // then keeps its old value.
     void SetText(const QString& text);
     void SetAsString(const QString& text) { SetText(text); }
     void SetAsBoolean(bool value);
@@ -93,6 +119,7 @@ private:
     QString name_;
     TFieldType type_;
     int size_;
+    TTextCounting counting_;
     QString label_;
     bool visible_ = true;
     TAlignment alignment_;

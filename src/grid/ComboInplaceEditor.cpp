@@ -43,7 +43,7 @@ TComboInplaceEditor::~TComboInplaceEditor()
 
 QWidget* TComboInplaceEditor::Widget() const { return combo_; }
 
-void TComboInplaceEditor::Load(const QString& text, int)
+void TComboInplaceEditor::Load(const QString& text, const TTextLimit&)
 {
     loading_ = true;
     combo_->hidePopup();

@@ -36,8 +36,8 @@ public:
 
     QWidget* Widget() const override;
     // Fills the list from Items and shows `text`, in the list or not; the
-    // list stays closed. `maxLength` is ignored (MaxLength counts).
-    void Load(const QString& text, int maxLength) override;
+    // list stays closed. `limit` is ignored (MaxLength counts).
+    void Load(const QString& text, const TTextLimit& limit) override;
     // The loaded text itself until the user types or chooses an entry.
     QString Text() const override;
     // Puts `text` back and selects the entry that matches it, if any.

@@ -136,7 +136,7 @@ protected:
     bool BeginCellEdit(int col, int row) override;
     QString EditTextOf(int col, int row) const override;
     void PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col) override;
-    int EditMaxLength(int col, int row) const override;
+    TTextLimit EditTextLimit(int col, int row) const override;
     void CellEditorOpened(int col, int row) override;
     void WriteCellEdit(TEditSession& session) override;
     void CancelCellEdit() override;

@@ -166,13 +166,11 @@ void TDBDataGrid::PrepareEditor(TInplaceEditor& editor, TEditorType kind, int co
         static_cast<TComboInplaceEditor&>(editor).Items = item->ComboItems;
 }
 
-int TDBDataGrid::EditMaxLength(int col, int) const
+TTextLimit TDBDataGrid::EditTextLimit(int col, int) const
 {
+    // The field's size in the unit its storage counts.
     const TField* field = FieldOfColumn(col);
-    if (!field)
-        return 0;
-    const TFieldType type = field->DataType();
-    return (type == ftString || type == ftWideString || type == ftWideMemo) ? field->Size() : 0;
+    return field ? field->TextLimit() : TTextLimit();
 }
 
 void TDBDataGrid::CellEditorOpened(int col, int row)
@@ -207,6 +205,8 @@ void TDBDataGrid::WriteCellEdit(TEditSession& session)
         return;
     try {
         WritePendingText(session, *field);
+    } catch (const ETextTooLong&) {
+        throw;  // the edit stays open for the user to shorten or cancel
     } catch (const Exception&) {
         // Refused: the field keeps its value.
     }

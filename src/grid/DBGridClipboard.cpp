@@ -13,8 +13,8 @@
 // appends records. On an empty table line 0 goes to the blank row, and its
 // first value makes the new record (the data source inserts when an empty
 // table is put into edit state). Each value is one edit through the data
-// source, one assignment through the field's own text conversion and, with
-// epCell, one post. Check boxes, columns without a field and large objects
+// source, one assignment through the field's own text conversion (a text
+// longer than the field's size cut to it first) and, with epCell, one post. Check boxes, columns without a field and large objects
 // whose placeholder is pasted back keep their values.
 
 #include "DBDataGrid.h"
@@ -83,7 +83,9 @@ bool TDBDataGrid::PasteCell(int col, int row, const QString& text)
     // table this inserts the new record). Without it the field refuses the
     // assignment with its own error.
     Link().Edit();
-    field->SetText(text);
+    // A text longer than the field's size is cut to it without a message,
+    // between two characters.
+    field->SetText(field->FitToSize(text));
     if (editPostMode_ == epCell)
         ActiveDataSet()->Post();
     return true;

@@ -283,9 +283,10 @@ protected:
     // before the window adjusts it (the combo's list length and items, the
     // spin limits).
     virtual void PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col);
-    // The most characters the user may type into the cell's editor; 0 means
-    // no limit. The editor still loads a longer text whole.
-    virtual int EditMaxLength(int col, int row) const;
+    // The size the user may type up to in the cell's text editor, with the
+    // unit it counts; no limit by default. The editor still loads a longer
+    // text whole.
+    virtual TTextLimit EditTextLimit(int col, int row) const;
     // The editor is in place (the window may adjust it now).
     virtual void CellEditorOpened(int col, int row);
     // The edit of `session` ends with its text kept: write it.

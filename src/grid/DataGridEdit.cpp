@@ -11,12 +11,15 @@
 // key that opened it. It ends with
 // its text kept (Enter, leaving the cell, the focus going to another
 // control of the same window, the grid being hidden) or dropped (Esc); a
-// message box or popup taking the focus does not end it. The session's flag
+// message box or popup taking the focus does not end it. A kept text that
+// is longer than its field holds does not end it either: the field's
+// refusal (ETextTooLong) goes to the caller, and the editor stays open. The session's flag
 // keeps notifications sent back by the write from closing it twice.
 
 #include "DataGrid.h"
 
 #include "Application.h"
+#include "Field.h"
 
 #include <QApplication>
 
@@ -64,7 +67,7 @@ bool TDataGrid::ShowEditor(const QString& startText)
         if (!editor_)
             return false;
     }
-    editor_->Load(text, EditMaxLength(at.col, at.row));
+    editor_->Load(text, EditTextLimit(at.col, at.row));
     editor_->OnTextChanged = [this](const QString& t) { session_.SetText(t); };
     PlaceEditor();
     if (editor_ && !editor_->AdjustedBeforeLoad())
@@ -153,8 +156,20 @@ void TDataGrid::EndEdit(bool keep)
         editor_->Commit();
     if (editor_)
         session_.SetText(editor_->Text());
-    if (keep)
-        WriteCellEdit(session_);
+    if (keep) {
+        try {
+            WriteCellEdit(session_);
+        } catch (const ETextTooLong&) {
+            // The text is longer than the field holds: the edit stays open
+            // with the text, and the keyboard goes back to the editor, so
+            // the user can shorten it (or press Esc) once the message that
+            // the caller shows is closed. What the caller was about to do
+            // (a move, a paste) does not happen.
+            if (editor_ && editor_->Widget()->isVisible())
+                editor_->Widget()->setFocus(Qt::OtherFocusReason);
+            throw;
+        }
+    }
     CloseEditor();
 }
 
@@ -254,7 +269,7 @@ void TDataGrid::PrepareEditor(TInplaceEditor& editor, TEditorType kind, int)
     }
 }
 
-int TDataGrid::EditMaxLength(int, int) const { return 0; }
+TTextLimit TDataGrid::EditTextLimit(int, int) const { return {}; }
 
 void TDataGrid::CellEditorOpened(int, int) {}
 

@@ -9,6 +9,7 @@
 #include "DataGrid.h"
 
 #include "Application.h"
+#include "Field.h"
 #include "GridKeys.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,22 @@ bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && watched != this && event->type() == QEvent::Close) {
         // The window is about to close while the event loop still runs: end
         // the edit now, as a loss of focus would, so that the value is
-        // posted and an error it meets is shown before the window goes.
-        Guarded([&] { EndEdit(true); });
+        // posted and an error it meets is shown before the window goes. An
+        // edit that cannot end (a text longer than its field holds) keeps
+        // the window open with it; Esc drops it.
+        bool refused = false;
+        Guarded([&] {
+            try {
+                EndEdit(true);
+            } catch (const ETextTooLong&) {
+                refused = true;
+                throw;
+            }
+        });
+        if (refused) {
+            event->ignore();
+            return true;
+        }
         return false;
     }
     if (editor_ && watched == editor_->Widget() && event->type() == QEvent::KeyPress) {

@@ -106,7 +106,7 @@ void TDateTimeInplaceEditor::LayOutButton()
     edit_->setTextMargins(0, 0, width, 0);
 }
 
-void TDateTimeInplaceEditor::Load(const QString& text, int)
+void TDateTimeInplaceEditor::Load(const QString& text, const TTextLimit&)
 {
     loaded_ = text;
     touched_ = false;

@@ -30,7 +30,7 @@ public:
     ~TDateTimeInplaceEditor() override;
 
     QWidget* Widget() const override;
-    void Load(const QString& text, int maxLength) override;
+    void Load(const QString& text, const TTextLimit& limit) override;
     // The loaded text itself until the user changes something; then the
     // text shown, or an empty text when every digit has been cleared.
     QString Text() const override;

@@ -96,7 +96,8 @@ TKeyVerdict FilterTextCharacter(TEditorType kind, QChar ch, bool ctrl, const TEd
     const TKeyVerdict verdict = KindVerdict(kind, ch, state, locale);
     if (verdict != TKeyVerdict::Take)
         return verdict;
-    const bool full = state.maxLength > 0 && state.text.size() >= state.maxLength && state.selLength == 0;
+    const qsizetype length = state.length >= 0 ? state.length : state.text.size();
+    const bool full = state.maxLength > 0 && length >= state.maxLength && state.selLength == 0;
     if (full && ch != kBackspace && ch != kEnter && ch != kEscape)
         return TKeyVerdict::Drop;
     return TKeyVerdict::Take;

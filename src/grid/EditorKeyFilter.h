@@ -27,6 +27,7 @@ struct TEditorTextState {
     int selStart = 0;   // the caret when nothing is selected
     int selLength = 0;
     int maxLength = 0;  // 0: no limit
+    int length = -1;    // the text's length in maxLength's unit; -1: its UTF-16 length
 };
 
 // The character a key press types, or none for keys that type nothing
@@ -47,7 +48,8 @@ std::optional<QChar> TypedCharacter(const QKeyEvent& event);
 //   text that holds no "-" outside the selection; a misplaced "-" beeps.
 // With `ctrl` held every character passes (Ctrl+V pastes unfiltered). A
 // character the kind takes is then dropped when the text has reached
-// `maxLength` with nothing selected, except Backspace, Enter and Escape.
+// `maxLength` (its `length` counted in the limit's unit) with nothing
+// selected, except Backspace, Enter and Escape.
 TKeyVerdict FilterTextCharacter(TEditorType kind, QChar ch, bool ctrl, const TEditorTextState& state,
                                 const QLocale& locale = QLocale());
 

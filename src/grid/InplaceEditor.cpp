@@ -1,5 +1,6 @@
 // The in-place editors. The plain text editor is a frameless line edit; its
-// length limit is the field's size, but never less than the text it loads,
+// length limit is the field's size in the unit the field's storage counts
+// (TTextLengthValidator holds it), but never less than the text it loads,
 // and none at all for fields without a size. Its key filter looks at every
 // key press before the line edit does: a character the kind refuses is not
 // typed, with a beep or silently (EditorKeyFilter.h); keys that type nothing
@@ -9,6 +10,7 @@
 
 #include "DateTimeInplaceEditor.h"
 #include "EditorKeyFilter.h"
+#include "TextLengthValidator.h"
 
 #include "Beep.h"
 
@@ -23,13 +25,16 @@ void RefuseKey()
     Beep();
 }
 
-TEditorTextState TextStateOf(const QLineEdit& edit)
+TEditorTextState TextStateOf(const QLineEdit& edit, const TTextLimit& limit)
 {
     TEditorTextState state;
     state.text = edit.text();
     state.selStart = edit.hasSelectedText() ? int(edit.selectionStart()) : edit.cursorPosition();
     state.selLength = int(edit.selectedText().size());
-    state.maxLength = edit.maxLength() == std::numeric_limits<int>::max() ? 0 : edit.maxLength();
+    if (limit.Limited()) {
+        state.maxLength = limit.size;
+        state.length = int(limit.Length(state.text));
+    }
     return state;
 }
 
@@ -77,8 +82,9 @@ void TEditorLineEdit::keyPressEvent(QKeyEvent* event)
 // ---------------------------------------------------------------- TTextInplaceEditor
 
 TTextInplaceEditor::TTextInplaceEditor(QWidget* parent, TEditorType kind)
-    : edit_(new TEditorLineEdit(parent)), kind_(kind)
+    : edit_(new TEditorLineEdit(parent)), validator_(new TTextLengthValidator(edit_)), kind_(kind)
 {
+    edit_->setValidator(validator_);
     edit_->OnKey = [this](QKeyEvent* event) { return FilterKey(event); };
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
         if (!loading_ && OnTextChanged)
@@ -97,14 +103,16 @@ TTextInplaceEditor::~TTextInplaceEditor()
 
 QWidget* TTextInplaceEditor::Widget() const { return edit_; }
 
-void TTextInplaceEditor::Load(const QString& text, int maxLength)
+void TTextInplaceEditor::Load(const QString& text, const TTextLimit& limit)
 {
     loading_ = true;
     // Never shorter than the text loaded: a stored value longer than the
     // field's size (SQLite does not enforce sizes) must come back whole
-    // when the user leaves the cell without typing.
-    const int limit = maxLength > 0 ? std::max(maxLength, int(text.size())) : std::numeric_limits<int>::max();
-    edit_->setMaxLength(limit);
+    // when the user leaves the cell without typing. The validator counts
+    // in the field's unit; the line edit's own limit (UTF-16 units) stays
+    // off.
+    validator_->Reset(text, limit);
+    edit_->setMaxLength(std::numeric_limits<int>::max());
     edit_->setText(text);
     edit_->selectAll();
     loading_ = false;
@@ -115,6 +123,7 @@ QString TTextInplaceEditor::Text() const { return edit_->text(); }
 void TTextInplaceEditor::Restore(const QString& text)
 {
     loading_ = true;
+    validator_->Reset(text, validator_->Limit());
     edit_->setText(text);
     loading_ = false;
 }
@@ -123,7 +132,7 @@ void TTextInplaceEditor::TypeStartingText(const QString& text)
 {
     // The starting key meets the same filter as every later one.
     const QChar ch = text.isEmpty() ? QChar() : text.at(0);
-    const TKeyVerdict verdict = FilterTextCharacter(kind_, ch, false, TextStateOf(*edit_));
+    const TKeyVerdict verdict = FilterTextCharacter(kind_, ch, false, TextStateOf(*edit_, validator_->Limit()));
     if (verdict == TKeyVerdict::Beep)
         RefuseKey();
     if (verdict != TKeyVerdict::Take)
@@ -146,7 +155,7 @@ bool TTextInplaceEditor::FilterKey(QKeyEvent* event)
     if (!ch)
         return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const TKeyVerdict verdict = FilterTextCharacter(kind_, *ch, ctrl, TextStateOf(*edit_));
+    const TKeyVerdict verdict = FilterTextCharacter(kind_, *ch, ctrl, TextStateOf(*edit_, validator_->Limit()));
     if (verdict == TKeyVerdict::Take)
         return false;
     if (verdict == TKeyVerdict::Beep)

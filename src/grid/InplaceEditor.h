@@ -16,6 +16,8 @@
 #include "EditorKeyFilter.h"
 #include "GridTypes.h"
 
+#include "TextLimit.h"
+
 #include <QColor>
 #include <QLineEdit>
 #include <QFont>
@@ -27,6 +29,7 @@
 
 class QKeyEvent;
 class QWidget;
+class TTextLengthValidator;
 
 class TInplaceEditor
 {
@@ -36,9 +39,9 @@ public:
     // The widget placed over the cell.
     virtual QWidget* Widget() const = 0;
     // Loads the cell's edit text whole and selects it all. The user can
-    // type up to `maxLength` characters, or as many as `text` has when that
-    // is more; 0 means no limit. Does not call OnTextChanged.
-    virtual void Load(const QString& text, int maxLength) = 0;
+    // type up to `limit` (counted in its unit), or as long a text as `text`
+    // when that is longer. Does not call OnTextChanged.
+    virtual void Load(const QString& text, const TTextLimit& limit) = 0;
     // The text to write back into the field.
     virtual QString Text() const = 0;
     // Puts back `text` (Esc) without calling OnTextChanged.
@@ -92,7 +95,7 @@ public:
     ~TTextInplaceEditor() override;
 
     QWidget* Widget() const override;
-    void Load(const QString& text, int maxLength) override;
+    void Load(const QString& text, const TTextLimit& limit) override;
     QString Text() const override;
     void Restore(const QString& text) override;
     void TypeStartingText(const QString& text) override;
@@ -105,6 +108,7 @@ private:
     bool FilterKey(QKeyEvent* event);
 
     TEditorLineEdit* edit_;
+    TTextLengthValidator* validator_;
     TEditorType kind_;
     bool loading_ = false;
 };
@@ -119,5 +123,6 @@ std::unique_ptr<TInplaceEditor> CreateInplaceEditor(TEditorType kind, QWidget* p
 
 // Beeps for a refused key (through the toolkit layer's Beep()).
 void RefuseKey();
-// The text, caret, selection and length limit of `edit` (0: no limit).
-TEditorTextState TextStateOf(const QLineEdit& edit);
+// The text, caret and selection of `edit`, with its length limit `limit`
+// and the text's length in that limit's unit.
+TEditorTextState TextStateOf(const QLineEdit& edit, const TTextLimit& limit = {});

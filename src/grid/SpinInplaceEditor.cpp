@@ -176,7 +176,7 @@ void TSpinInplaceEditor::SetLimits(std::int64_t minValue, std::int64_t maxValue,
 
 QWidget* TSpinInplaceEditor::Widget() const { return edit_; }
 
-void TSpinInplaceEditor::Load(const QString& text, int)
+void TSpinInplaceEditor::Load(const QString& text, const TTextLimit&)
 {
     loaded_ = text;
     touched_ = false;

@@ -53,8 +53,8 @@ public:
     void SetLimits(std::int64_t minValue, std::int64_t maxValue, std::int64_t increment);
 
     QWidget* Widget() const override;
-    // Shows SpinValueOnOpen(text); `maxLength` is ignored.
-    void Load(const QString& text, int maxLength) override;
+    // Shows SpinValueOnOpen(text); `limit` is ignored.
+    void Load(const QString& text, const TTextLimit& limit) override;
     // The loaded text itself while the user has neither typed nor stepped;
     // afterwards the text shown.
     QString Text() const override;

@@ -18,6 +18,12 @@
 //      constraint, a locked file, a full disk, a row another program
 //      changed) goes to the error report before the cancel, and after a
 //      conflict the records are read again.
+// A text longer than the field's size is the exception to steps 2 to 4: the
+// field refuses it whole (ETextTooLong, which names the field and its size)
+// and PostCellEdit passes that on at once, before any post, so the record
+// stays in edit state and the grid keeps the editor open. The field is only
+// given a text the user changed, so a stored text longer than the size is
+// never refused, nor cut, when the user did not touch it.
 
 #include "WriteBack.h"
 
@@ -93,6 +99,10 @@ TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& sess
         try {
             field.SetText(session.Text());
             session.MarkWritten();
+        } catch (const ETextTooLong&) {
+            // The user must shorten the text or cancel: nothing is posted
+            // or cancelled, and the caller keeps the edit open.
+            throw;
         } catch (const Exception&) {
             // Refused for now: the post below tries once more.
         }

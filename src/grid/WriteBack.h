@@ -41,6 +41,9 @@ using TErrorReport = std::function<void(const std::exception&)>;
 // - nothing when the table is not in edit or insert state;
 // - an unchanged text on a new record that holds nothing yet writes
 //   nothing and leaves the record to be dropped when the user moves on;
+// - a changed text longer than the field's size throws the field's
+//   ETextTooLong at once: nothing is posted or cancelled, and the record
+//   stays in edit or insert state with the session still needing the write;
 // - otherwise the text is written as the field's text (a refusal is
 //   swallowed) and the record posted; the post writes the text once more
 //   without thousands separators when it had been refused

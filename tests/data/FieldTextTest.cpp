@@ -121,7 +121,9 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         {QLocale::c(), "H", "9:05", "09:05:00", nullptr},
         {QLocale::c(), "H", "23:59:58", "23:59:58", nullptr},
         {QLocale::c(), "H", "25:00", nullptr, "'25:00' is not a valid time"},
-        {QLocale::c(), "S", "abcdefgh", "abcde", nullptr},  // cut to the declared size, as pasted text is
+        // Longer than the declared size: refused whole, never cut.
+        {QLocale::c(), "S", "abcdefgh", nullptr, "The text is too long for field 'S', which holds at most 5 characters; "
+                                                 "the text has 8."},
         {QLocale::c(), "L", kLong, kLong, nullptr},         // no declared size: no limit
     };
     auto t = Open(QStringLiteral("T"));

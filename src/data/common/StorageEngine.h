@@ -13,6 +13,7 @@
 #include "Exception.h"
 #include "FieldType.h"
 #include "RowStore.h"
+#include "TextCounting.h"
 #include "Value.h"
 
 #include <cstddef>
@@ -25,7 +26,8 @@
 struct TColumnInfo {
     std::string name;          // as the file spells it
     TFieldType type = ftUnknown;
-    int size = 0;              // character limit of a text type; 0: none
+    int size = 0;              // size limit of a text type, in `counting`'s unit; 0: none
+    TTextCounting counting;    // what `size` counts (each engine states its unit)
     bool readOnly = false;     // computed or otherwise not writable
     bool autoIncrement = false;
     bool required = false;     // NOT NULL

@@ -216,6 +216,11 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
         info.name = c.name;
         info.type = type.type;
         info.size = type.size;
+        // Access 2000 and later count UTF-16 units; Access 97 counts the
+        // bytes of the file's code page.
+        info.counting = file_->Layout().version == TJetVersion::Jet4
+                            ? TTextCounting{TTextUnit::Utf16Units, 0}
+                            : TTextCounting{TTextUnit::CodePageBytes, header_.codePage};
         // AutoNumber: a long counter, or a GUID the file makes up on insert.
         info.autoIncrement = c.IsAutomatic();
         info.required = c.type == kJetBool; // yes/no columns hold no NULL

@@ -206,6 +206,8 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         column.info.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 0));
         column.info.type = mapped.type;
         column.info.size = mapped.size;
+        // Sizes count characters (code points), as SQLite's length() does.
+        column.info.counting = {TTextUnit::Characters, 0};
         column.info.required = sqlite3_column_int(info.Get(), 2) != 0;
         column.info.readOnly = hidden == 2 || hidden == 3;
         column.hasDefault = sqlite3_column_int(info.Get(), 3) != 0;
