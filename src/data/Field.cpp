@@ -14,6 +14,8 @@
 #include "DataSet.h"
 #include "Exception.h"
 #include "FieldCurrency.h"
+#include "MessageValue.h"
+#include "NulCharacter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -292,18 +294,20 @@ TValue TField::ValueFromText(const QString& text) const
 {
     if (text.isEmpty())
         return {};
+    if (HoldsNulCharacter(text))
+        throw EConvertError(NulCharacterMessage(DisplayName()));
     const QLocale locale = NumberLocale();
     if (IsIntegerType(type_)) {
         bool ok = false;
         const qint64 v = locale.toLongLong(text.trimmed(), &ok);
         if (!ok)
             throw EConvertError(FormatMessage("'%s' is not a valid integer value for field '%s'",
-                                              {Utf8(text), Utf8(DisplayName())}));
+                                              {MessageValue(text), Utf8(DisplayName())}));
         qint64 low, high;
         IntegerRange(type_, low, high);
         if (v < low || v > high)
             throw EConvertError(FormatMessage("%s is not a valid value for field '%s'. The allowed range is %s to %s",
-                                              {Utf8(text), Utf8(DisplayName()), std::to_string(low), std::to_string(high)}));
+                                              {MessageValue(text), Utf8(DisplayName()), std::to_string(low), std::to_string(high)}));
         return TValue::Integer(v);
     }
     if (IsFloatType(type_)) {
@@ -311,7 +315,7 @@ TValue TField::ValueFromText(const QString& text) const
         double v = locale.toDouble(text.trimmed(), &ok);
         if (!ok || !std::isfinite(v))
             throw EConvertError(FormatMessage("'%s' is not a valid floating point value for field '%s'",
-                                              {Utf8(text), Utf8(DisplayName())}));
+                                              {MessageValue(text), Utf8(DisplayName())}));
         // Currency keeps every typed digit: the exact amount, rounded to
         // four decimals, as text (FieldCurrency.h).
         if (type_ == ftCurrency)
@@ -329,12 +333,12 @@ TValue TField::ValueFromText(const QString& text) const
         if (ParseBooleanText(text, truth))
             return TValue::Integer(truth ? 1 : 0);
         throw EConvertError(FormatMessage("'%s' is not a valid boolean value for field '%s'",
-                                          {Utf8(text), Utf8(DisplayName())}));
+                                          {MessageValue(text), Utf8(DisplayName())}));
     }
     case ftDate: {
         QDate date;
         if (!ParseDate(text.trimmed(), date))
-            throw EConvertError(FormatMessage("'%s' is not a valid date", {Utf8(text)}));
+            throw EConvertError(FormatMessage("'%s' is not a valid date", {MessageValue(text)}));
         return TValue::Text(Utf8(date.toString(QStringLiteral("yyyy-MM-dd"))));
     }
     case ftTime: {
@@ -353,13 +357,13 @@ TValue TField::ValueFromText(const QString& text) const
         if (!time.isValid() && ParseDateTime(t, when) && t.contains(QLatin1Char(':')))
             time = when.time();
         if (!time.isValid())
-            throw EConvertError(FormatMessage("'%s' is not a valid time", {Utf8(text)}));
+            throw EConvertError(FormatMessage("'%s' is not a valid time", {MessageValue(text)}));
         return TValue::Text(Utf8(time.toString(QStringLiteral("hh:mm:ss"))));
     }
     case ftDateTime: {
         QDateTime when;
         if (!ParseDateTime(text, when))
-            throw EConvertError(FormatMessage("'%s' is not a valid date and time", {Utf8(text)}));
+            throw EConvertError(FormatMessage("'%s' is not a valid date and time", {MessageValue(text)}));
         return TValue::Text(Utf8(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
     }
     case ftBlob: case ftGraphic:

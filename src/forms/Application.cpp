@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Exception.h"
 #include "Fonts.h"
 #include "MessageBox.h"
 
@@ -38,6 +39,13 @@ TApplication* Application()
 void HandleException(const std::exception& error) noexcept
 {
     Application()->HandleException(error);
+}
+
+QString ExceptionText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return QString::fromUtf8(own->Message().data(), qsizetype(own->Message().size()));
+    return QString::fromUtf8(error.what());
 }
 
 void TApplication::Initialize()
@@ -92,7 +100,7 @@ QString TApplication::Title() const
 void TApplication::HandleException(const std::exception& error) noexcept
 {
     try {
-        ShowMessageRequest({Title(), QString::fromUtf8(error.what()), mtError, {mbOK}});
+        ShowMessageRequest({Title(), ExceptionText(error), mtError, {mbOK}});
     } catch (...) {
         // Nothing left to report with.
     }

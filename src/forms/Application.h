@@ -88,6 +88,11 @@ TApplication* Application();
 // Application()->HandleException(error).
 void HandleException(const std::exception& error) noexcept;
 
+// The text the default error handler shows for `error`: the whole message
+// of the program's own errors (also past a NUL character that what() would
+// end at), what() of any other.
+QString ExceptionText(const std::exception& error);
+
 // Runs `body`; an exception it throws goes to the default error handler
 // instead of propagating. Returns true when `body` finished normally.
 template <typename F>

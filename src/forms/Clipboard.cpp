@@ -29,12 +29,9 @@ void TClipboard::SetAsText(const QString& text)
     QClipboard* clipboard = SystemClipboard();
     auto* data = new QMimeData;
     data->setText(text);
-    ownData_ = data;
     clipboard->setMimeData(data);  // replaces every format the clipboard held
-    if (clipboard->text() != text) {
-        ownData_.clear();
+    if (clipboard->text() != text)
         throw EClipboardException(FormatMessage("Cannot open clipboard: %s", {"the text was not accepted"}));
-    }
 }
 
 QString TClipboard::AsText() const
@@ -46,11 +43,4 @@ bool TClipboard::HasText() const
 {
     const QMimeData* data = SystemClipboard()->mimeData();
     return data && data->hasText();
-}
-
-bool TClipboard::OwnsText() const
-{
-    // Qt hands back the very object it was given while it still holds it.
-    QClipboard* clipboard = SystemClipboard();
-    return ownData_ && clipboard->mimeData() == ownData_.data();
 }

@@ -1,12 +1,11 @@
 // The block text of the grid's Copy and Paste (the form is described in
 // ClipboardBlock.h).
 //
-// Writing appends each cell to one growing text; only a cell holding a CR
-// is copied with its CRs turned into LFs and put in quotes. Reading walks
-// the text once: the block rules cut lines at CR and fields at tab and then
-// clean the fields that hold an LF; the line-feed rules decide at the start
-// of each field whether it is a well-formed quoted field and otherwise read
-// it up to the next tab or LF.
+// Writing appends each cell to one growing text; a cell that needs quotes
+// is copied with its CRs turned into LFs and its quotes doubled. Reading
+// walks the text once, field by field: at the start of each field it
+// decides whether the field is a well-formed quoted one, and otherwise
+// reads it up to the next tab or line end.
 
 #include "ClipboardBlock.h"
 
@@ -18,6 +17,37 @@ constexpr QChar kCarriageReturn = QLatin1Char('\r');
 constexpr QChar kQuote = QLatin1Char('"');
 constexpr QChar kVerticalTab = QChar(11);
 
+bool NeedsQuotes(const QString& text)
+{
+    if (text.startsWith(kQuote))
+        return true;
+    for (const QChar ch : text) {
+        if (ch == kTab || ch == kCarriageReturn || ch == kLineFeed)
+            return true;
+    }
+    return false;
+}
+
+// How the lines of one text end: at CR when it holds one, at LF otherwise.
+class TLineEnds
+{
+public:
+    explicit TLineEnds(const QString& text) : end_(text.contains(kCarriageReturn) ? kCarriageReturn : kLineFeed) {}
+    bool IsEnd(QChar ch) const { return ch == end_; }
+    bool EndsField(QChar ch) const { return ch == kTab || ch == end_; }
+    // The index after the line end at `at` (an LF after a CR belongs to it).
+    qsizetype After(const QString& text, qsizetype at) const
+    {
+        ++at;
+        if (end_ == kCarriageReturn && at < text.size() && text.at(at) == kLineFeed)
+            ++at;
+        return at;
+    }
+
+private:
+    QChar end_;
+};
+
 // The last piece of a text: its empty last field is not written, and a
 // piece left without fields is no line.
 void AddLastLine(TBlockLines& lines, TBlockLine& line)
@@ -28,51 +58,26 @@ void AddLastLine(TBlockLines& lines, TBlockLine& line)
         lines.push_back(std::move(line));
 }
 
-TBlockLines ParseCarriageReturnLines(const QString& text)
-{
-    TBlockLines lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype end = text.indexOf(kCarriageReturn, start);
-        const bool last = end < 0;
-        if (last)
-            end = n;
-        TBlockLine line;
-        qsizetype fieldStart = start;
-        for (;;) {
-            // Searched within the line only: a line without tabs must not
-            // send the search through the rest of the text.
-            qsizetype tab = QStringView(text).mid(fieldStart, end - fieldStart).indexOf(kTab);
-            tab = tab < 0 ? end : fieldStart + tab;
-            line.append(CleanQuotedField(text.mid(fieldStart, tab - fieldStart)));
-            if (tab == end)
-                break;
-            fieldStart = tab + 1;
-        }
-        if (last) {
-            AddLastLine(lines, line);
-            return lines;
-        }
-        lines.push_back(std::move(line));
-        start = end + 1;
-        if (start < n && text.at(start) == kLineFeed)
-            ++start;
-    }
-}
-
 // Reads a quoted field whose opening quote is at `open`. On success `field`
 // holds its text (doubled quotes made single) and `next` the index right
-// after the closing quote (a tab, an LF or the end). False when no closing
-// quote stands right before a tab, an LF or the end.
-bool ReadQuotedField(const QString& text, qsizetype open, QString& field, qsizetype& next)
+// after the closing quote (a tab, a line end or the end). False when no
+// closing quote stands right before a tab, a line end or the end: a quote
+// followed by anything else (but a second quote) makes the field an
+// ordinary one. `lastQuote` is the index of the text's last quote, so that
+// a field whose opening quote is the last one fails at once.
+bool ReadQuotedField(const QString& text, qsizetype open, qsizetype lastQuote, const TLineEnds& ends,
+                     QString& field, qsizetype& next)
 {
+    if (open >= lastQuote)
+        return false;
     const qsizetype n = text.size();
     field.clear();
     qsizetype chunk = open + 1;
-    for (qsizetype j = open + 1; j < n; ++j) {
-        if (text.at(j) != kQuote)
-            continue;
+    qsizetype j = open;
+    for (;;) {
+        j = text.indexOf(kQuote, j + 1);
+        if (j < 0)
+            return false;
         field.append(QStringView(text).mid(chunk, j - chunk));
         if (j + 1 < n && text.at(j + 1) == kQuote) {
             field.append(kQuote);
@@ -80,40 +85,11 @@ bool ReadQuotedField(const QString& text, qsizetype open, QString& field, qsizet
             chunk = j + 1;
             continue;
         }
-        if (j + 1 == n || text.at(j + 1) == kTab || text.at(j + 1) == kLineFeed) {
+        if (j + 1 == n || ends.EndsField(text.at(j + 1))) {
             next = j + 1;
             return true;
         }
         return false;
-    }
-    return false;
-}
-
-TBlockLines ParseLineFeedLines(const QString& text)
-{
-    TBlockLines lines;
-    TBlockLine line;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (;;) {
-        QString field;
-        qsizetype next = start;
-        if (!(start < n && text.at(start) == kQuote && ReadQuotedField(text, start, field, next))) {
-            next = start;
-            while (next < n && text.at(next) != kTab && text.at(next) != kLineFeed)
-                ++next;
-            field = text.mid(start, next - start);
-        }
-        line.append(std::move(field));
-        if (next >= n) {
-            AddLastLine(lines, line);
-            return lines;
-        }
-        if (text.at(next) == kLineFeed) {
-            lines.push_back(std::move(line));
-            line = TBlockLine();
-        }
-        start = next + 1;
     }
 }
 
@@ -130,17 +106,18 @@ void TBlockWriter::AddCell(const QString& text)
     if (rowStarted_)
         text_.append(kTab);
     rowStarted_ = true;
-    if (!text.contains(kCarriageReturn)) {
+    if (!NeedsQuotes(text)) {
         text_.append(text);
         return;
     }
     text_.append(kQuote);
-    const qsizetype from = text_.size();
-    text_.append(text);
-    QChar* data = text_.data();
-    for (qsizetype i = from; i < text_.size(); ++i) {
-        if (data[i] == kCarriageReturn)
-            data[i] = kLineFeed;
+    for (const QChar ch : text) {
+        if (ch == kCarriageReturn)
+            text_.append(kLineFeed);
+        else if (ch == kQuote)
+            text_.append(QLatin1String("\"\""));
+        else
+            text_.append(ch);
     }
     text_.append(kQuote);
 }
@@ -173,12 +150,37 @@ QString CleanQuotedField(const QString& field)
     return result;
 }
 
-TBlockSource BlockSourceOf(const QString& text, bool ownCopy)
+TBlockLines ParseBlockText(const QString& text)
 {
-    return ownCopy || text.contains(kCarriageReturn) ? TBlockSource::Block : TBlockSource::LineFeeds;
-}
-
-TBlockLines ParseBlockText(const QString& text, TBlockSource source)
-{
-    return source == TBlockSource::Block ? ParseCarriageReturnLines(text) : ParseLineFeedLines(text);
+    const TLineEnds ends(text);
+    const qsizetype lastQuote = text.lastIndexOf(kQuote);
+    TBlockLines lines;
+    TBlockLine line;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (;;) {
+        QString field;
+        qsizetype next = start;
+        if (start < n && text.at(start) == kQuote && ReadQuotedField(text, start, lastQuote, ends, field, next)) {
+            if (field.contains(kLineFeed))
+                field.replace(kVerticalTab, QLatin1String("\r\n"));
+        } else {
+            next = start;
+            while (next < n && !ends.EndsField(text.at(next)))
+                ++next;
+            field = CleanQuotedField(text.mid(start, next - start));
+        }
+        line.append(std::move(field));
+        if (next >= n) {
+            AddLastLine(lines, line);
+            return lines;
+        }
+        if (ends.IsEnd(text.at(next))) {
+            lines.push_back(std::move(line));
+            line = TBlockLine();
+            start = ends.After(text, next);
+        } else {
+            start = next + 1;
+        }
+    }
 }

@@ -6,7 +6,8 @@
 // cell copies the text it shows. Records are read where they stand, so the
 // table does not move.
 //
-// Paste: line 0 makes the record of the origin row current (a pending new
+// Paste: with the table closed it stops at once with a message that no
+// table is open. Line 0 makes the record of the origin row current (a pending new
 // record that nothing was written into is dropped first, and the row's
 // record is found again); line k then goes to the record k places after it,
 // and lines past the table's last record are not written: a paste never
@@ -20,6 +21,8 @@
 #include "DBDataGrid.h"
 
 #include "CellDisplay.h"
+#include "FooterCalc.h"
+#include "PasteMessages.h"
 
 QString TDBDataGrid::CopyTextOf(int col, int row) const
 {
@@ -33,8 +36,10 @@ QString TDBDataGrid::CopyTextOf(int col, int row) const
 bool TDBDataGrid::BeginPasteLine(int line, int row)
 {
     TDataSet* dataSet = ActiveDataSet();
+    // With the table closed no cell can take a value: say so, rather than
+    // count lines as if records had run out.
     if (!dataSet)
-        return TDataGrid::BeginPasteLine(line, row);
+        throw EDataGridError(kNoTableToPasteMessage);
     if (line == 0) {
         if (dataSet->IsEmpty()) {
             pasteFirstRecord_ = 0;

@@ -229,19 +229,22 @@ public:
     // Writes the clipboard's text into the grid from the top-left cell of
     // the selection. Nothing happens when the clipboard holds no text or an
     // empty one, or while goEditing is off. Otherwise an open edit ends
-    // first; the text is cut into lines and fields (the grid's own last copy
-    // and text holding a CR by the block rules, other text by the line-feed
-    // rules); line k goes to row Top + k (BeginPasteLine), field m to column
+    // first; the text is cut into lines and fields by the block text's
+    // reading rules (ClipboardBlock.h), the same for every text; line k goes
+    // to row Top + k (BeginPasteLine), field m to column
     // Left + m in screen order. A field goes only to a cell that can take it
     // (CanPasteCell), framed by OnClipboardBeforePasteCell (which may change
     // or refuse it) and OnClipboardAfterPasteCell; the others are skipped.
     // A line with more fields than columns up to the right edge loses the
     // surplus and, with Navigation().AllowClipboardColGrow, the column count
     // grows to Left + fields - 1 when lower. At the end OnCellsChanged and
-    // OnClipboardPasteDone are raised, and when lines went past the last row
-    // (past the table's last record) one message says how many were not
-    // written. An error of a write stops the paste and propagates: what was
-    // written before stays; PasteEnded runs either way.
+    // OnClipboardPasteDone are raised. An error of a write stops the paste
+    // (no events then): what was written before stays; PasteEnded runs
+    // either way. The paste catches its errors and shows every message it
+    // met at its end, one box each in the order they arose (PasteMessages.h):
+    // a refused value, how many lines went past the last row (past the
+    // table's last record) and were not written, an error of the footer's
+    // computation afterwards. Throws only when the clipboard cannot be read.
     void PasteSelectionFromClipboard();
 
     // Paste events. Value may be changed; Allow false skips the cell.

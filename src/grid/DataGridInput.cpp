@@ -9,6 +9,7 @@
 #include "DataGrid.h"
 
 #include "Application.h"
+#include "EditorPaste.h"
 #include "Field.h"
 #include "GridKeys.h"
 
@@ -74,6 +75,10 @@ bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (editor_ && watched == editor_->Widget() && event->type() == QEvent::KeyPress) {
+        // A paste key whose text the editor must not take: the message is
+        // shown and the key dropped.
+        if (IsEditorPasteKey(*static_cast<QKeyEvent*>(event)) && !Guarded([] { CheckTextForEditorPaste(); }))
+            return true;
         // Every editor kind hands its keys to the same path, except those
         // it keeps (the spin editor's Up and Down, the combo's Alt+Down).
         if (editor_->KeepsKey(*static_cast<QKeyEvent*>(event)))

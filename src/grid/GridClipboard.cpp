@@ -10,55 +10,51 @@
 //      goEditing is off;
 //   2. an open edit ends (its text is written), as when a button takes the
 //      focus;
-//   3. the text is cut into lines by the rules its source calls for
-//      (ClipboardBlock.h): the grid's own last copy as a block, other text
-//      by its line ends;
+//   3. the text is cut into lines and fields by the block text's reading
+//      rules (ClipboardBlock.h), which are the same whoever wrote the text;
 //   4. for each line: BeginPasteLine moves to the line's row (and record);
 //      past the last one the remaining lines are counted and not written;
 //      the column count grows for a long line; each field goes to its
 //      column when the cell can take it, one write each;
-//   5. the events, then one message for the lines not written.
+//   5. PasteEnded, the events, then every message met on the way.
 // A write that fails stops the paste at once; PasteEnded runs either way.
+// The messages (a refused value, the lines not written, an error of the
+// footer's computation in PasteEnded) are kept in the order they arose and
+// shown at the end, one box each (PasteMessages.h).
 
 #include "DataGrid.h"
 
 #include "Clipboard.h"
 #include "ClipboardBlock.h"
-#include "MessageBox.h"
+#include "PasteMessages.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace {
 
-// The message after a paste whose lines went past the last record.
-QString LinesNotWrittenText(int count)
-{
-    return count == 1 ? QStringLiteral("1 line was not written because the table has no more records.")
-                      : QStringLiteral("%1 lines were not written because the table has no more records.").arg(count);
-}
-
-// Runs the grid's PasteEnded when the paste ends, also by an error.
+// Runs the grid's PasteEnded when the paste ends, also by an error, and
+// keeps an error it raises as the paste's next message.
 class TPasteEnd
 {
 public:
-    explicit TPasteEnd(std::function<void(bool)> ended) : ended_(std::move(ended)) {}
-    ~TPasteEnd() noexcept(false)
+    TPasteEnd(std::function<void(bool)> ended, TPasteMessages& messages)
+        : ended_(std::move(ended)), messages_(messages)
     {
-        // During unwinding the first error is the one to report.
-        if (std::uncaught_exceptions() > 0) {
-            try {
-                ended_(wroteAny);
-            } catch (...) {
-            }
-        } else {
+    }
+    ~TPasteEnd()
+    {
+        try {
             ended_(wroteAny);
+        } catch (...) {
+            messages_.AddError(std::current_exception());
         }
     }
     bool wroteAny = false;
 
 private:
     std::function<void(bool)> ended_;
+    TPasteMessages& messages_;
 };
 
 } // namespace
@@ -85,55 +81,75 @@ void TDataGrid::PasteSelectionFromClipboard()
     const QString text = clipboard->AsText();
     if (text.isEmpty() || !options_.Contains(goEditing))
         return;
-    const bool ownCopy = clipboard->OwnsText();
     if (session_.IsOpen())
         EndEdit(true);
 
-    const TBlockLines lines = ParseBlockText(text, BlockSourceOf(text, ownCopy));
+    const TBlockLines lines = ParseBlockText(text);
     const TGridRect origin = selection_.Rect();
+    TPasteMessages messages;
     int notWritten = 0;
     int widest = 0;
-    {
+    bool stopped = false;
+    try {
         // One footer computation at the end (PasteEnded), not one per post.
         TFooterHold hold(*this);
-        TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); });
-        for (int k = 0; k < int(lines.size()); ++k) {
-            const int row = origin.top + k;
-            if (!BeginPasteLine(k, row)) {
-                notWritten = int(lines.size()) - k;
-                break;
+        TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); }, messages);
+        try {
+            for (int k = 0; k < int(lines.size()); ++k) {
+                const int row = origin.top + k;
+                if (!BeginPasteLine(k, row)) {
+                    notWritten = int(lines.size()) - k;
+                    messages.AddText(LinesNotWrittenText(notWritten));
+                    break;
+                }
+                const TBlockLine& fields = lines[k];
+                const int count = int(fields.size());
+                widest = std::max(widest, count);
+                if (navigation_.AllowClipboardColGrow && origin.left + count - 1 > ColCount())
+                    SetColCount(origin.left + count - 1);
+                for (int m = 0; m < count && origin.left + m < ColCount(); ++m) {
+                    const int col = origin.left + m;
+                    if (!CanPasteCell(col, row))
+                        continue;
+                    QString value = fields[m];
+                    bool allow = true;
+                    if (OnClipboardBeforePasteCell)
+                        OnClipboardBeforePasteCell(this, col, row, value, allow);
+                    if (!allow)
+                        continue;
+                    if (PasteCell(col, row, value))
+                        end.wroteAny = true;
+                    if (OnClipboardAfterPasteCell)
+                        OnClipboardAfterPasteCell(this, col, row, value);
+                }
             }
-            const TBlockLine& fields = lines[k];
-            const int count = int(fields.size());
-            widest = std::max(widest, count);
-            if (navigation_.AllowClipboardColGrow && origin.left + count - 1 > ColCount())
-                SetColCount(origin.left + count - 1);
-            for (int m = 0; m < count && origin.left + m < ColCount(); ++m) {
-                const int col = origin.left + m;
-                if (!CanPasteCell(col, row))
-                    continue;
-                QString value = fields[m];
-                bool allow = true;
-                if (OnClipboardBeforePasteCell)
-                    OnClipboardBeforePasteCell(this, col, row, value, allow);
-                if (!allow)
-                    continue;
-                if (PasteCell(col, row, value))
-                    end.wroteAny = true;
-                if (OnClipboardAfterPasteCell)
-                    OnClipboardAfterPasteCell(this, col, row, value);
+        } catch (...) {
+            // The refusal comes first; PasteEnded then runs while it
+            // unwinds, as the end of a stopped paste.
+            stopped = true;
+            messages.AddError(std::current_exception());
+            throw;
+        }
+    } catch (...) {
+        if (!stopped)
+            messages.AddError(std::current_exception());
+        stopped = true;
+    }
+    if (!stopped) {
+        try {
+            const int written = int(lines.size()) - notWritten;
+            if (OnCellsChanged) {
+                const int right = std::max(origin.left, std::min(origin.left + widest - 1, ColCount() - 1));
+                OnCellsChanged(this,
+                               TGridRect{origin.left, origin.top, right, origin.top + std::max(written, 1) - 1});
             }
+            if (OnClipboardPasteDone)
+                OnClipboardPasteDone(this);
+        } catch (...) {
+            messages.AddError(std::current_exception());
         }
     }
-    const int written = int(lines.size()) - notWritten;
-    if (OnCellsChanged) {
-        const int right = std::max(origin.left, std::min(origin.left + widest - 1, ColCount() - 1));
-        OnCellsChanged(this, TGridRect{origin.left, origin.top, right, origin.top + std::max(written, 1) - 1});
-    }
-    if (OnClipboardPasteDone)
-        OnClipboardPasteDone(this);
-    if (notWritten > 0)
-        ShowMessage(LinesNotWrittenText(notWritten));
+    messages.Show();
 }
 
 // ---------------------------------------------------------------- plain grid hooks

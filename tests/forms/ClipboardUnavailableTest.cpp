@@ -14,7 +14,6 @@ TEST(Clipboard, WithoutAClipboardEveryUseRaisesCannotOpen)
         [] { Clipboard()->SetAsText(QStringLiteral("x")); },
         [] { (void)Clipboard()->AsText(); },
         [] { (void)Clipboard()->HasText(); },
-        [] { (void)Clipboard()->OwnsText(); },
     };
     for (const auto& use : uses) {
         try {

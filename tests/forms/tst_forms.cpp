@@ -170,20 +170,6 @@ private slots:
         QCOMPARE(Clipboard()->AsText(), QString());
     }
 
-    void clipboardTellsItsOwnTextFromOthers()
-    {
-        QVERIFY(!Clipboard()->OwnsText());
-        Clipboard()->SetAsText("a\tb");
-        QVERIFY(Clipboard()->OwnsText());
-        // The same text put there by someone else is not ours.
-        QGuiApplication::clipboard()->setText("a\tb");
-        QVERIFY(!Clipboard()->OwnsText());
-        Clipboard()->SetAsText("c");
-        QVERIFY(Clipboard()->OwnsText());
-        QGuiApplication::clipboard()->clear();
-        QVERIFY(!Clipboard()->OwnsText());
-    }
-
     void beepIsCounted()
     {
         const int before = BeepCount();

@@ -1,6 +1,7 @@
-// The block text of Copy and Paste: the writer, the two sets of reading
-// rules, and randomized round trips (fixed seed) against what the rules say
-// survives. Built twice, the second time with AddressSanitizer.
+// The block text of Copy and Paste: the writer, the reading rules under
+// both kinds of line ends, and randomized round trips (fixed seed) against
+// what the rules say survives. Built twice, the second time with
+// AddressSanitizer.
 
 #include "ClipboardBlock.h"
 
@@ -67,8 +68,11 @@ TEST(ClipboardBlock, WrittenForm)
         {"one row of three", {{"a", "b", "c"}}, "a\tb\tc"},
         {"two rows of three", {{"a", "b", "c"}, {"d", "e", "f"}}, "a\tb\tc\r\nd\te\tf\r\n"},
         {"CR LF in a cell: quoted, two LFs", {{"a\r\nb"}}, "\"a\n\nb\""},
-        {"lone CR: quoted, quotes inside kept", {{"say \"x\"\rend"}}, "\"say \"x\"\nend\""},
-        {"tabs, LFs, quotes, tags unchanged", {{"a\tb", "c\nd", "\"q\"", "<b>x</b>"}}, "a\tb\tc\nd\t\"q\"\t<b>x</b>"},
+        {"lone CR: quoted, quotes inside doubled", {{"say \"x\"\rend"}}, "\"say \"\"x\"\"\nend\""},
+        {"tab, LF, leading quote: quoted", {{"a\tb", "c\nd", "\"q\""}}, "\"a\tb\"\t\"c\nd\"\t\"\"\"q\"\"\""},
+        {"quote not at the start, tags: unchanged", {{"5\" wheel", "<b>x</b>", "a\"b"}}, "5\" wheel\t<b>x</b>\ta\"b"},
+        {"cell of one quote", {{"\""}}, "\"\"\"\""},
+        {"quoted cells of a block of rows", {{"a\rb", "c"}, {"d", "e\nf"}}, "\"a\nb\"\tc\r\nd\t\"e\nf\"\r\n"},
         {"rich-text look is plain text here", {{"{\\rtf1 x}"}}, "{\\rtf1 x}"},
         {"empty cells of a closed table", {{"", ""}, {"", ""}}, "\t\r\n\t\r\n"},
         {"one empty cell", {{""}}, ""},
@@ -76,6 +80,7 @@ TEST(ClipboardBlock, WrittenForm)
     for (const WriteCase& c : cases)
         EXPECT_EQ(Show(Write(c.rows)), Show(c.text)) << c.name;
     EXPECT_EQ(Show(BlockCellText("x\ry")), Show("\"x\ny\""));
+    EXPECT_EQ(Show(BlockCellText("a\"b\rc\"d")), Show("\"a\"\"b\nc\"\"d\""));
 }
 
 // ---------------------------------------------------------------- reading
@@ -83,46 +88,48 @@ TEST(ClipboardBlock, WrittenForm)
 struct ReadCase {
     const char* name;
     QString text;
-    bool ownCopy;
     TBlockLines lines;
 };
 
 TEST(ClipboardBlock, Reading)
 {
     const ReadCase cases[] = {
-        // The block rules (own copies, and any text holding a CR).
-        {"single value", "12.5", true, {{"12.5"}}},
-        {"rows end with CR LF", "a\tb\r\nc\td\r\n", true, {{"a", "b"}, {"c", "d"}}},
-        {"last piece without line end", "a\r\nb", true, {{"a"}, {"b"}}},
-        {"lone CR ends a line", "a\rb\r", true, {{"a"}, {"b"}}},
-        {"empty line in the middle", "5\r\n\r\n7", true, {{"5"}, {""}, {"7"}}},
-        {"empty fields between tabs", "\t\tx\r\n", true, {{"", "", "x"}}},
-        {"empty last field of last piece", "a\t", true, {{"a"}}},
-        {"empty last field of an ended line", "a\t\r\n", true, {{"a", ""}}},
-        {"quoted CR LF cell", "\"a\n\nb\"", true, {{"a\n\nb"}}},
-        {"own copy: LF stays in the cell", "abc\n", true, {{"abc\n"}}},
-        {"own copy: LF lines are one line", "a\nb\tc\nd", true, {{"a\nb", "c\nd"}}},
-        {"quotes kept without LF", "\"q\"", true, {{"\"q\""}}},
-        {"inner quote keeps the last one", "\"a\"b\nc\"", true, {{"a\"b\nc\""}}},
-        {"vertical tab becomes CR LF", "x\n\vy", true, {{"x\n\r\ny"}}},
-        {"other program with CR: block rules", "1\r\n2\n3\r\n", false, {{"1"}, {"2\n3"}}},
-        // The line-feed rules (other programs, no CR).
-        {"LF lines with final LF", "a\tb\nc\td\n", false, {{"a", "b"}, {"c", "d"}}},
-        {"LF lines without final LF", "a\tb\nc\td", false, {{"a", "b"}, {"c", "d"}}},
-        {"lone value", "42", false, {{"42"}}},
-        {"lone value with LF", "42\n", false, {{"42"}}},
-        {"empty line kept", "5\n\n7\n", false, {{"5"}, {""}, {"7"}}},
-        {"quoted multi-line cell", "\"a\nb\"\tc\n", false, {{"a\nb", "c"}}},
-        {"doubled quotes", "\"say \"\"hi\"\"\"\tx", false, {{"say \"hi\"", "x"}}},
-        {"quoted tab", "\"a\tb\"\tc", false, {{"a\tb", "c"}}},
-        {"empty quoted field", "\"\"\tx", false, {{"", "x"}}},
-        {"quote inside a field is ordinary", "5\" wheel\tx", false, {{"5\" wheel", "x"}}},
-        {"no closing quote: ordinary", "\"abc\tx\n", false, {{"\"abc", "x"}}},
-        {"quote followed by text: ordinary", "\"a\"b\tc", false, {{"\"a\"b", "c"}}},
-        {"only a line feed", "\n", false, {{""}}},
+        // Text holding a CR: lines end at CR, an LF after it belongs to it.
+        {"single value", "12.5", {{"12.5"}}},
+        {"rows end with CR LF", "a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"last piece without line end", "a\r\nb", {{"a"}, {"b"}}},
+        {"lone CR ends a line", "a\rb\r", {{"a"}, {"b"}}},
+        {"empty line in the middle", "5\r\n\r\n7", {{"5"}, {""}, {"7"}}},
+        {"empty fields between tabs", "\t\tx\r\n", {{"", "", "x"}}},
+        {"empty last field of last piece", "a\t", {{"a"}}},
+        {"two empty last fields keep one", "a\t\t", {{"a", ""}}},
+        {"empty last field of an ended line", "a\t\r\n", {{"a", ""}}},
+        {"LF inside a line of CR lines stays", "1\r\n2\n3\r\n", {{"1"}, {"2\n3"}}},
+        {"quoted cells of CR lines", "\"a\nb\"\t\"c\"\"\"\r\n\"d\te\"\r\n", {{"a\nb", "c\""}, {"d\te"}}},
+        {"quoted field keeps a CR LF", "\"a\r\nb\"\tc\r\n", {{"a\r\nb", "c"}}},
+        {"closing quote before LF is no closing one here", "\"a\"\nb\r\n", {{"a\"\nb"}}},
+        {"unquoted field with LF: cleaned", "\"a\"b\nc\"\r\n", {{"a\"b\nc\""}}},
+        {"vertical tab of an unquoted LF field", "x\n\vy\r", {{"x\n\r\ny"}}},
+        // Text without a CR: lines end at LF.
+        {"LF lines with final LF", "a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}},
+        {"LF lines without final LF", "a\tb\nc\td", {{"a", "b"}, {"c", "d"}}},
+        {"lone value with LF", "42\n", {{"42"}}},
+        {"empty line kept", "5\n\n7\n", {{"5"}, {""}, {"7"}}},
+        {"quoted multi-line cell", "\"a\nb\"\tc\n", {{"a\nb", "c"}}},
+        {"quoted cell with a final LF", "\"abc\n\"", {{"abc\n"}}},
+        {"doubled quotes", "\"say \"\"hi\"\"\"\tx", {{"say \"hi\"", "x"}}},
+        {"quoted tab", "\"a\tb\"\tc", {{"a\tb", "c"}}},
+        {"empty quoted field", "\"\"\tx", {{"", "x"}}},
+        {"cell of one quote", "\"\"\"\"", {{"\""}}},
+        {"vertical tab of a quoted LF field", "\"x\n\vy\"", {{"x\n\r\ny"}}},
+        {"vertical tab without LF stays", "\"x\vy\"", {{"x\vy"}}},
+        {"quote inside a field is ordinary", "5\" wheel\tx", {{"5\" wheel", "x"}}},
+        {"no closing quote: ordinary", "\"abc\tx\n", {{"\"abc", "x"}}},
+        {"quote followed by text: ordinary", "\"a\"b\tc", {{"\"a\"b", "c"}}},
+        {"only a line feed", "\n", {{""}}},
     };
     for (const ReadCase& c : cases) {
-        const TBlockLines lines = ParseBlockText(c.text, BlockSourceOf(c.text, c.ownCopy));
+        const TBlockLines lines = ParseBlockText(c.text);
         EXPECT_EQ(Show(lines), Show(c.lines)) << c.name;
     }
 }
@@ -187,31 +194,19 @@ private:
 };
 
 // What the rules give back for the grid's own copy of `rows` read again:
-// a row's fields are its cells' written forms joined by tabs and cut at
-// every tab; a field holding an LF loses a quote at its start, then a first
-// quote that is its last character, and its vertical tabs become CR LF; a
-// CR LF in a cell thus comes back as two LFs. A one-row block has no row
-// end, so its empty last field is not written.
+// every cell as it was, except that its CRs come back as LFs and, in a cell
+// that then holds an LF, its vertical tabs as CR LF. A one-row block has no
+// row end, so its empty last field is not written.
 TBlockLines ExpectedAfterOwnCopy(const Rows& rows)
 {
     TBlockLines lines;
     for (const QStringList& row : rows) {
-        QStringList forms;
-        for (QString cell : row) {
-            if (cell.contains(QLatin1Char('\r')))
-                cell = QLatin1Char('"') + cell.replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('"');
-            forms << cell;
-        }
         TBlockLine line;
-        for (QString field : forms.join(QLatin1Char('\t')).split(QLatin1Char('\t'))) {
-            if (field.contains(QLatin1Char('\n'))) {
-                if (field.startsWith(QLatin1Char('"')))
-                    field = field.mid(1);
-                if (field.indexOf(QLatin1Char('"')) == field.size() - 1 && field.endsWith(QLatin1Char('"')))
-                    field.chop(1);
-                field.replace(QChar(11), QStringLiteral("\r\n"));
-            }
-            line << field;
+        for (QString cell : row) {
+            cell.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            if (cell.contains(QLatin1Char('\n')))
+                cell.replace(QChar(11), QStringLiteral("\r\n"));
+            line << cell;
         }
         lines.push_back(line);
     }
@@ -233,15 +228,15 @@ TEST(ClipboardBlock, OwnCopyRoundTripKeepsWhatTheRulesLetSurvive)
             for (QString& cell : row)
                 cell = maker.Cell(true);
         const QString text = Write(rows);
-        const TBlockLines lines = ParseBlockText(text, BlockSourceOf(text, true));
+        const TBlockLines lines = ParseBlockText(text);
         ASSERT_EQ(Show(lines), Show(ExpectedAfterOwnCopy(rows))) << "round " << round << ": " << Show(text);
     }
 }
 
-// Text written the way spreadsheets and editors on this platform write it:
-// cells joined by tabs, lines by LF, a cell with a tab, an LF or a quote in
-// quotes with its quotes doubled.
-QString WriteAsOtherPrograms(const Rows& rows, bool finalLineFeed)
+// Text written the way spreadsheets and editors write it: cells joined by
+// tabs, lines by `lineEnd` (LF, or CR LF), a cell with a tab, an LF or a
+// quote in quotes with its quotes doubled.
+QString WriteAsOtherPrograms(const Rows& rows, const QString& lineEnd, bool finalLineEnd)
 {
     QStringList lines;
     for (const QStringList& row : rows) {
@@ -253,7 +248,7 @@ QString WriteAsOtherPrograms(const Rows& rows, bool finalLineFeed)
         }
         lines << cells.join(QLatin1Char('\t'));
     }
-    return lines.join(QLatin1Char('\n')) + (finalLineFeed ? QStringLiteral("\n") : QString());
+    return lines.join(lineEnd) + (finalLineEnd ? lineEnd : QString());
 }
 
 TEST(ClipboardBlock, OtherProgramsTextComesBackCellForCell)
@@ -264,21 +259,27 @@ TEST(ClipboardBlock, OtherProgramsTextComesBackCellForCell)
         for (QStringList& row : rows)
             for (QString& cell : row)
                 cell = maker.Cell(false);
-        const bool finalLineFeed = maker.Pick(2) == 0;
-        const QString text = WriteAsOtherPrograms(rows, finalLineFeed);
+        const bool finalLineEnd = maker.Pick(2) == 0;
+        const QString lineEnd = maker.Pick(2) == 0 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+        const QString text = WriteAsOtherPrograms(rows, lineEnd, finalLineEnd);
         if (text.isEmpty())
             continue;  // nothing to paste
-        // Every cell comes back, except that without a final LF the last
-        // line's empty last cell is not written (and an emptied line is none).
+        // Every cell comes back (a cell holding an LF with its vertical
+        // tabs as CR LF), except that without a final line end the last
+        // line's empty last cell is not written (and an emptied line is
+        // none).
         TBlockLines expected(rows.begin(), rows.end());
-        if (!finalLineFeed) {
+        for (TBlockLine& line : expected)
+            for (QString& cell : line)
+                if (cell.contains(QLatin1Char('\n')))
+                    cell.replace(QChar(11), QStringLiteral("\r\n"));
+        if (!finalLineEnd) {
             if (expected.back().constLast().isEmpty())
                 expected.back().removeLast();
             if (expected.back().isEmpty())
                 expected.pop_back();
         }
-        ASSERT_EQ(BlockSourceOf(text, false), TBlockSource::LineFeeds);
-        const TBlockLines lines = ParseBlockText(text, TBlockSource::LineFeeds);
+        const TBlockLines lines = ParseBlockText(text);
         ASSERT_EQ(Show(lines), Show(expected)) << "round " << round << ": " << Show(text);
     }
 }

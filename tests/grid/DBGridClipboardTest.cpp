@@ -108,6 +108,8 @@ private slots:
     void pasteEvents();
     void ownCopyRoundTrip();
     void ownCopyKeepsALineFeedThatOtherTextEndsWith();
+    void ownCopyReadsTheSameUnderAnotherOwner_data();
+    void ownCopyReadsTheSameUnderAnotherOwner();
     void clipboardKeysDoNothingInTheGrid();
 };
 
@@ -128,6 +130,9 @@ void DBGridClipboardTest::copiedText_data()
                                        << QPoint(3, 2) << QPoint(3, 2) << "N";
     QTest::newRow("memo, boolean") << TextTable() << true << QPoint(3, 2) << QPoint(4, 3) << "(MEMO)\tY\r\n(MEMO)\tN\r\n";
     QTest::newRow("CR LF cell is quoted") << TextTable() << true << QPoint(2, 2) << QPoint(2, 2) << "\"a\n\nb\"";
+    QTest::newRow("LF, tab and leading quote cells are quoted")
+        << TableWith("Country TEXT, Price REAL, Type TEXT", {"'a' || char(10), 1, '\"x\" y'", "'p' || char(9) || 'q', 2, 'N'"})
+        << true << QPoint(1, 2) << QPoint(1, 3) << "\"a\n\"\r\n\"p\tq\"\r\n";
     QTest::newRow("closed table, one cell") << FourCars() << false << QPoint(1, 2) << QPoint(1, 2) << "";
     QTest::newRow("closed table, block") << FourCars() << false << QPoint(1, 2) << QPoint(2, 2) << "\t";
 }
@@ -144,7 +149,6 @@ void DBGridClipboardTest::copiedText()
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f.Grid().CopySelectionToClipboard();
     QCOMPARE(ClipboardText(), text);
-    QVERIFY(Clipboard()->OwnsText());
 }
 
 void DBGridClipboardTest::copyLeavesGridAndTableAsTheyWere()
@@ -418,7 +422,7 @@ void DBGridClipboardTest::ownCopyKeepsALineFeedThatOtherTextEndsWith()
     TGridFixture f(TextTable());
     Select(f, {2, 3}, {2, 3});
     f.Grid().CopySelectionToClipboard();
-    QCOMPARE(ClipboardText(), QStringLiteral("abc\n"));
+    QCOMPARE(ClipboardText(), QStringLiteral("\"abc\n\""));
     Select(f, {2, 4}, {2, 4});
     PasteAsTheButton(f);
     QCOMPARE(f.FileValue("SELECT hex(Name) FROM Cars WHERE ID = 3"), QByteArray("abc\n").toHex().toUpper().toStdString());
@@ -427,6 +431,47 @@ void DBGridClipboardTest::ownCopyKeepsALineFeedThatOtherTextEndsWith()
     Select(f, {2, 5}, {2, 5});
     PasteAsTheButton(f);
     QCOMPARE(f.FileValue("SELECT hex(Name) FROM Cars WHERE ID = 4"), QByteArray("abc").toHex().toUpper().toStdString());
+}
+
+void DBGridClipboardTest::ownCopyReadsTheSameUnderAnotherOwner_data()
+{
+    QTest::addColumn<QString>("name");  // an SQL expression
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QPoint>("current");
+    QTest::addColumn<QString>("back");  // hex of the Name read back
+    // Car 1's Name is `name`, car 2's "keep me"; column 2 is Name.
+    QTest::newRow("one row, cell with LF") << "'first line' || char(10) || 'second line'" << QPoint(2, 2) << QPoint(2, 2)
+                                           << "first line\nsecond line";
+    QTest::newRow("one row, quotes around a CR") << "'a\"b' || char(13) || 'c\"d'" << QPoint(2, 2) << QPoint(2, 2)
+                                                 << "a\"b\nc\"d";
+    QTest::newRow("one row, leading quote and tab") << "'\"q' || char(9) || 'r\"'" << QPoint(2, 2) << QPoint(3, 2)
+                                                    << "\"q\tr\"";
+    QTest::newRow("two rows, CR LF and quotes") << "'\"' || char(13, 10) || '\"\"'" << QPoint(2, 2) << QPoint(3, 3)
+                                                << "\"\n\n\"\"";
+}
+
+void DBGridClipboardTest::ownCopyReadsTheSameUnderAnotherOwner()
+{
+    // Another program (a clipboard manager) takes the copied text over
+    // before the paste: the text reads the same, so each cell comes back
+    // into its own record, CRs as LFs, and no other record changes.
+    QFETCH(QString, name);
+    QFETCH(QPoint, anchor);
+    QFETCH(QPoint, current);
+    QFETCH(QString, back);
+    TGridFixture f(TableWith("ID INTEGER PRIMARY KEY, Name TEXT, Other TEXT",
+                             {"1, " + name.toStdString() + ", 'o1'", "2, 'keep me', 'o2'", "3, 'last', 'o3'"}));
+    Select(f, anchor, current);
+    f.Grid().CopySelectionToClipboard();
+    FromOtherProgram(ClipboardText());
+    TMessageCapture capture;
+    Select(f, anchor, anchor);
+    PasteAsTheButton(f);
+    QCOMPARE(capture.Texts(), QStringList());
+    QCOMPARE(f.FileValue("SELECT hex(Name) FROM Cars WHERE ID = 1"), back.toUtf8().toHex().toUpper().toStdString());
+    QCOMPARE(FileColumn(f, "ID || ':' || Name || ':' || Other"),
+             std::string("1:") + back.toStdString() + ":o1|2:keep me:o2|3:last:o3");
+    QCOMPARE(f.Count(), std::string("3"));
 }
 
 void DBGridClipboardTest::clipboardKeysDoNothingInTheGrid()

@@ -8,8 +8,13 @@
 class Exception : public std::runtime_error
 {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole text. what() is a C string and ends at a NUL character the
+    // text may hold; this never does.
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // Raised by datasets and storage engines: files that cannot be opened,
