@@ -88,6 +88,7 @@ void TADOTable::InternalOpen()
         field.SetAutoIncrement(column.autoIncrement);
         field.SetReadOnly(column.readOnly || column.autoIncrement);
         field.SetRequired(column.required);
+        field.SetHasDefault(column.hasDefault);
     }
     if (firstReadRows_ == 0) {
         engine->ReadAll(Records());

@@ -6,6 +6,8 @@
 
 #include "DataSet.h"
 
+#include "RequiredFields.h"
+
 #include "DataSource.h"
 #include "Exception.h"
 
@@ -381,6 +383,8 @@ void TDataSet::Post()
     UpdateRecord();
     PendingRecord& pending = *pending_;
     if (state_ == dsInsert) {
+        if (const std::vector<TField*> empty = EmptyRequiredFields(*this); !empty.empty())
+            throw EDatabaseError(EmptyRequiredText(empty));
         std::int64_t key = 0;
         const std::vector<TValue> stored = InternalInsert(pending.values, key);
         records_.InsertRow(insertAt_, key);

@@ -192,6 +192,13 @@ public:
     // For controls that read many values at once; valid until the next
     // change of the dataset.
     const TRowStore* BrowseRecords() const { return state_ == dsBrowse ? &records_ : nullptr; }
+    // The stored records in any state: row i of the store holds a record as
+    // the file holds it (what was read or last posted), column f holds field
+    // f. A record being edited keeps its stored values here, not the pending
+    // ones; a record being inserted has no row until it is posted. For
+    // controls whose figures must be those of the stored records (the
+    // footer). Valid until the next change of the dataset.
+    const TRowStore& StoredRecords() const { return records_; }
     TValue CurrentValue(int fieldNo) const;
     TValue ValueAt(int recordIndex, int fieldNo) const;
     // REQUIRES: state is edit or insert (EDatabaseError otherwise).

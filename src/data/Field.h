@@ -78,6 +78,10 @@ public:
     void SetAutoIncrement(bool autoIncrement) { autoIncrement_ = autoIncrement; }
     bool Required() const { return required_; }
     void SetRequired(bool required) { required_ = required; }
+    // The file supplies a value on insert when the record holds none (a
+    // column default); a required field with one may stay empty.
+    bool HasDefault() const { return hasDefault_; }
+    void SetHasDefault(bool hasDefault) { hasDefault_ = hasDefault; }
     // Large-object fields (memo, graphic, blob).
     bool IsBlob() const { return IsBlobType(type_); }
 
@@ -127,4 +131,5 @@ private:
     bool readOnly_ = false;
     bool autoIncrement_ = false;
     bool required_ = false;
+    bool hasDefault_ = false;
 };

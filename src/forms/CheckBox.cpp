@@ -2,6 +2,9 @@
 
 #include "Application.h"
 #include "Controls.h"
+#include "LostRelease.h"
+
+#include <QMouseEvent>
 
 TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent)
 {
@@ -10,6 +13,14 @@ TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent)
         if (OnClick)
             Guarded([this] { OnClick(this); });
     });
+}
+
+void TCheckBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool released = ReleaseTakenDuringPress(*event);
+    QCheckBox::mousePressEvent(event);
+    if (released)
+        DeliverLostRelease(*this, *event);
 }
 
 void TCheckBox::SetChecked(bool checked)
@@ -39,6 +50,14 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
         if (OnClick)
             Guarded([this] { OnClick(this); });
     });
+}
+
+void TButton::mousePressEvent(QMouseEvent* event)
+{
+    const bool released = ReleaseTakenDuringPress(*event);
+    QPushButton::mousePressEvent(event);
+    if (released)
+        DeliverLostRelease(*this, *event);
 }
 
 void TButton::SetBounds(int left, int top, int width, int height)

@@ -4,6 +4,9 @@
 // OnClick fires when the user clicks or toggles the control (mouse, Space),
 // or when the program calls Click(); setting Checked from the program does
 // not fire it. Errors thrown by OnClick go to the default error handler.
+// A click whose release a message box took (the box of an edit that the
+// focus change ended) still takes effect once the box is closed
+// (LostRelease.h).
 
 #include "Types.h"
 
@@ -29,6 +32,9 @@ public:
     void Click() { click(); }
 
     TNotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 class TButton : public QPushButton
@@ -47,4 +53,7 @@ public:
     void Click() { click(); }
 
     TNotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };

@@ -171,7 +171,12 @@ void TDBDataGrid::LinkScrolled()
     InvalidateGrid();
 }
 
-void TDBDataGrid::LinkRecordChanged() { InvalidateRow(Row()); }
+void TDBDataGrid::LinkRecordChanged()
+{
+    if (link_->Editing())
+        footerEditChangedValues_ = true;
+    InvalidateRow(Row());
+}
 
 void TDBDataGrid::LinkEditingChanged()
 {

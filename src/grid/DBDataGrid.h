@@ -13,6 +13,9 @@
 //   edit state (insert state on an empty table); leaving the cell writes the
 //   text into the field and posts (WriteBack.h); Esc cancels; check-box
 //   cells toggle and post at once; read-only cells open no editor.
+// - New records (DBDataGridNewRecord.cpp): a new record whose required
+//   fields the user can still fill waits in insert state for them, and is
+//   posted when they are filled or when the user leaves it.
 // - Record keys (DBDataGridRecordKeys.cpp): Insert and Delete insert and
 //   delete records; Enter on an untouched new record cancels it; Tab, and
 //   Enter with AdvanceInsert, append past the end.
@@ -193,6 +196,20 @@ private:
     void SyncCurrentRow();
     void MoveToRecordRow(int row, bool extend);
 
+    // A new record that waits for its required values
+    // (DBDataGridNewRecord.cpp). True when `field` has a cell of this grid
+    // that the user can type into or toggle.
+    bool GridCanFill(const TField& field) const;
+    // True while the record being inserted has empty required fields and
+    // every one of them can be filled in this grid: it is not posted yet.
+    bool NewRecordWaits() const;
+    // Leaving an edited cell of `field` on a new record: writes the text
+    // into the field (a refused text is dropped) and returns true when the
+    // record waits for more values, so nothing is posted. Returns false,
+    // for the usual write-back, when the record is not being inserted, is
+    // untouched, or no longer waits.
+    bool HoldNewRecordEdit(TField& field, TEditSession& session);
+
     // Data link notifications.
     void LinkActiveChanged();
     void LinkScrolled();
@@ -256,6 +273,10 @@ private:
     // The load ended while the footer could not compute (an edit paused
     // it): the next table change computes every column.
     bool footerOwedByLoad_ = false;
+    // The current edit changed a shown value (LinkRecordChanged), and an
+    // edit so changed was cancelled: the next table change computes.
+    bool footerEditChangedValues_ = false;
+    bool footerOwedByCancel_ = false;
     // The footer's calculations run along with a load, so that its end
     // needs no pass over every record; shown only when the load ends.
     struct TLoadFooterColumn {

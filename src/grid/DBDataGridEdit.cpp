@@ -187,6 +187,8 @@ void TDBDataGrid::WriteCellEdit(TEditSession& session)
     if (!field)
         return;
     if (editPostMode_ == epCell) {
+        if (HoldNewRecordEdit(*field, session))
+            return;   // stored once its required values are in
         const int col = session.Cell().col;
         const bool textChanged = session.Changed();
         TCellPostOutcome outcome;
@@ -242,5 +244,9 @@ void TDBDataGrid::ToggleCheckBoxCell(int col, int row)
 {
     if (!Options().Contains(goEditing) || !IsCheckBoxCell(col, row) || !CanModifyCell(col))
         return;
-    ToggleCheckBox(Link(), *FieldOfColumn(col), *ItemOf(col), editPostMode_ == epCell);
+    if (!ToggleCheckBox(Link(), *FieldOfColumn(col), *ItemOf(col), false))
+        return;
+    // A new record that waits for required values is posted later.
+    if (editPostMode_ == epCell && !NewRecordWaits())
+        ActiveDataSet()->Post();
 }

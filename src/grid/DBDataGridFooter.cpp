@@ -15,7 +15,12 @@
 //     something (PasteEnded; the paste holds the footer while it writes);
 //   - the stored records change in any other way: a post from the
 //     navigator or of a check box, a refresh that brings in other programs'
-//     values, a re-read after a conflict (TDataSet::ChangeCount).
+//     values, a re-read after a conflict (TDataSet::ChangeCount);
+//   - an edit that changed shown values is cancelled.
+// The figures are always those of the stored records
+// (TDataSet::StoredRecords): a record held in edit mode, as after a paste
+// that a refused value stopped, counts with its stored values, and a new
+// record counts once it is posted.
 // While the table is in edit or insert state the footer's
 // EnableCalculation is held False (its value is kept and restored when the
 // table leaves that state), so the footer keeps the results it showed.
@@ -41,17 +46,26 @@ void TDBDataGrid::AddFooterColumn(int col, TColumnCalculation& calc) const
     if (TakeLoadFooterColumn(col, calc))
         return;
     const TFooterCellReader reader = FooterReader(*item, FieldOfColumn(col));
-    const TDataSet* dataSet = ActiveDataSet();
-    const TRowStore* store = dataSet->BrowseRecords();
-    if (store && FieldOfColumn(col) && dataSet->LoadedRecordCount() == rows_.DataRowCount()) {
-        // Browsing: every data row is a stored record, read in place.
-        reader.AddStored(*store, 0, store->RowCount(), calc);
-        return;
-    }
+    const TRowStore& store = ActiveDataSet()->StoredRecords();
     const int first = rows_.FirstDataRow();
     const int last = rows_.LastDataRow();
+    if (reader.Constant()) {
+        // Every cell reads the same: one number per data row.
+        for (int row = first; row <= last; ++row)
+            calc.Add(reader.Read(rows_.RecordOfRow(row)));
+        return;
+    }
+    if (store.RowCount() > 0) {
+        // The figures of the stored records, read in place: a record being
+        // edited counts with its stored values, a new one not yet posted not
+        // at all, whatever the cells show meanwhile.
+        reader.AddStored(store, 0, store.RowCount(), calc);
+        return;
+    }
+    // No stored record: the blank row (or a new record not yet posted)
+    // counts as an empty text.
     for (int row = first; row <= last; ++row)
-        calc.Add(reader.Read(rows_.RecordOfRow(row)));
+        calc.Add(TFooterNumber::EmptyText());
 }
 
 TFooterCellReader TDBDataGrid::FooterReader(const TDBGridColumnItem& item, const TField* field) const
@@ -76,7 +90,14 @@ void TDBDataGrid::SyncFooterSuspension()
     } else if (!editing && footerSuspended_) {
         footerSuspended_ = false;
         footer.SetEnableCalculation(footerEnableBeforeEdit_);
+        // An edit that changed shown values and stored nothing was
+        // cancelled: the next table change computes every column again.
+        const TDataSet* dataSet = ActiveDataSet();
+        if (footerEditChangedValues_ && dataSet && dataSet->ChangeCount() == footerSeenChange_)
+            footerOwedByCancel_ = true;
     }
+    if (!editing)
+        footerEditChangedValues_ = false;
 }
 
 void TDBDataGrid::FooterAfterTableChange(bool rowsChanged)
@@ -85,8 +106,9 @@ void TDBDataGrid::FooterAfterTableChange(bool rowsChanged)
     const std::uint64_t change = dataSet ? dataSet->ChangeCount() : 0;
     const bool recordsChanged = change != footerSeenChange_;
     footerSeenChange_ = change;
-    if (!rowsChanged && !recordsChanged && !footerOwedByLoad_)
+    if (!rowsChanged && !recordsChanged && !footerOwedByLoad_ && !footerOwedByCancel_)
         return;
+    footerOwedByCancel_ = false;
     if (FooterHeld()) {
         footerOwedByLoad_ = false;
         NoteFooterChangeHeld();
@@ -118,8 +140,8 @@ void TDBDataGrid::RecalculateFooterThroughEditPause()
         RecalculateFooter();
         return;
     }
-    // The record being edited shows its pending values; the footer reads
-    // what the cells show.
+    // The footer reads the stored records, so the record held in edit mode
+    // counts with its stored values.
     footer.SetEnableCalculation(true);
     try {
         RecalculateFooter();

@@ -133,9 +133,9 @@ TFooterNumber TFooterCellReader::ReadStored(const TRowStore& store, std::size_t 
 {
     if (constant_)
         return constantNumber_;
-    if (!plainLocale_)
-        return ReadByText(int(row));
     const std::size_t column = std::size_t(field_->FieldNo());
+    if (!plainLocale_)
+        return ReadFooterNumber(field_->DisplayTextOf(store.Get(row, column)), separators_);
     switch (store.Kind(row, column)) {
     case TValueKind::Null:
         return TFooterNumber::EmptyText();

@@ -72,7 +72,8 @@ public:
     // RecordCount().
     TFooterNumber Read(int recordIndex) const;
     // The same for the record in row `row` of `store`, the records of the
-    // field's dataset while it browses (TDataSet::BrowseRecords).
+    // field's dataset (TDataSet::StoredRecords): the stored value's display
+    // text, read as ReadByText reads a cell.
     TFooterNumber ReadStored(const TRowStore& store, std::size_t row) const;
     // Feeds the records [from, to) of `store` into `calc`, each as
     // ReadStored reads it. An error of `calc` propagates.

@@ -31,6 +31,7 @@ struct TColumnInfo {
     bool readOnly = false;     // computed or otherwise not writable
     bool autoIncrement = false;
     bool required = false;     // NOT NULL
+    bool hasDefault = false;   // the file supplies a value on insert when none is given
 };
 
 struct TTableSchema {

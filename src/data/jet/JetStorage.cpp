@@ -223,7 +223,9 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
                             : TTextCounting{TTextUnit::CodePageBytes, header_.codePage};
         // AutoNumber: a long counter, or a GUID the file makes up on insert.
         info.autoIncrement = c.IsAutomatic();
-        info.required = c.type == kJetBool; // yes/no columns hold no NULL
+        // Yes/no columns hold no NULL: an empty one is stored as No.
+        info.required = c.type == kJetBool;
+        info.hasDefault = c.type == kJetBool;
         // What can never be written here opens no editor.
         info.readOnly = !JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data())).empty();
         schema.columns.push_back(std::move(info));

@@ -28,7 +28,6 @@ TDeclaredType MapDeclaredType(std::string_view declared);
 // engine needs to write it.
 struct TSqliteColumn {
     TColumnInfo info;
-    bool hasDefault = false;     // the file supplies a value when none is given
 };
 
 // How the engine finds a row of the table again to change or delete it.

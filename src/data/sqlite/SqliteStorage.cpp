@@ -581,7 +581,7 @@ void TSqliteStorage::CheckValues(const std::vector<TValue>& values, const std::v
             continue;
         const TValue& value = values[c];
         if (value.IsNull()) {
-            const bool fileFillsIn = column.info.autoIncrement || (inserting && column.hasDefault);
+            const bool fileFillsIn = column.info.autoIncrement || (inserting && column.info.hasDefault);
             if (column.info.required && !fileFillsIn)
                 throw EDatabaseError(NullFieldText(column.info.name));
         } else if (value.Kind() == TValueKind::Text && column.info.size > 0
