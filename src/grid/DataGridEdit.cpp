@@ -16,6 +16,8 @@
 
 #include "DataGrid.h"
 
+#include "Field.h"
+
 #include "Application.h"
 
 #include <QApplication>
@@ -214,6 +216,13 @@ TCellContent TDataGrid::CellContent(int col, int row) const
 {
     TCellContent content;
     content.text = Cells(col, row);
+    return content;
+}
+
+TCellContent TDataGrid::ShownCellContent(int col, int row, qsizetype maxChars) const
+{
+    TCellContent content = CellContent(col, row);
+    content.text = ShortenedText(content.text, maxChars);
     return content;
 }
 

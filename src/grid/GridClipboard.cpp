@@ -19,12 +19,16 @@
 //      column when the cell can take it, one write each;
 //   5. the events, then one message for the lines not written.
 // A write that fails stops the paste at once; PasteEnded runs either way.
+// A long paste shows its progress and stops on Esc after the value being
+// written (PasteProgress.h); one message then says how many values were
+// not written.
 
 #include "DataGrid.h"
 
 #include "Clipboard.h"
 #include "ClipboardBlock.h"
 #include "MessageBox.h"
+#include "PasteProgress.h"
 
 #include <algorithm>
 #include <exception>
@@ -93,22 +97,30 @@ void TDataGrid::PasteSelectionFromClipboard()
     const TGridRect origin = selection_.Rect();
     int notWritten = 0;
     int widest = 0;
+    int values = 0;
+    int linesReached = 0;
+    for (const TBlockLine& fields : lines)
+        values += int(fields.size());
+    TPasteProgress progress(*this, values);
     {
         // One footer computation at the end (PasteEnded), not one per post.
         TFooterHold hold(*this);
         TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); });
-        for (int k = 0; k < int(lines.size()); ++k) {
+        for (int k = 0; k < int(lines.size()) && progress.GoOn(); ++k) {
             const int row = origin.top + k;
             if (!BeginPasteLine(k, row)) {
                 notWritten = int(lines.size()) - k;
                 break;
             }
+            linesReached = k + 1;
             const TBlockLine& fields = lines[k];
             const int count = int(fields.size());
             widest = std::max(widest, count);
             if (navigation_.AllowClipboardColGrow && origin.left + count - 1 > ColCount())
                 SetColCount(origin.left + count - 1);
             for (int m = 0; m < count && origin.left + m < ColCount(); ++m) {
+                if (!progress.NextValue())
+                    break;
                 const int col = origin.left + m;
                 if (!CanPasteCell(col, row))
                     continue;
@@ -125,15 +137,19 @@ void TDataGrid::PasteSelectionFromClipboard()
             }
         }
     }
-    const int written = int(lines.size()) - notWritten;
+    progress.Finish();
+    const int written = progress.StopAsked() ? linesReached : int(lines.size()) - notWritten;
     if (OnCellsChanged) {
         const int right = std::max(origin.left, std::min(origin.left + widest - 1, ColCount() - 1));
         OnCellsChanged(this, TGridRect{origin.left, origin.top, right, origin.top + std::max(written, 1) - 1});
     }
     if (OnClipboardPasteDone)
         OnClipboardPasteDone(this);
-    if (notWritten > 0)
+    if (progress.StopAsked())
+        ShowMessage(PasteStoppedText(values - progress.Done(), values));
+    else if (notWritten > 0)
         ShowMessage(LinesNotWrittenText(notWritten));
+    progress.CloseWindowIfAsked();
 }
 
 // ---------------------------------------------------------------- plain grid hooks
