@@ -7,7 +7,8 @@
 //   paste  PasteSelectionFromClipboard of 1,000 lines x 10 numbers, that
 //          is 10,000 posts / 10,000 bare single-row UPDATE commits on a copy
 //          of the same file, with the same durability (synchronous=FULL) and
-//          the file's own journal mode (rollback) (target: at most 1.5).
+//          the file's own journal mode (rollback) (target: at most 1.5);
+//          the grid is shown with its footer, as in the window.
 //
 //   clipboard_bench [folder] [rows of the large copy] [paste rounds]
 //   (defaults: /tmp/cars-clipboard-bench, 1000000, 1; 0 skips a part).
@@ -179,6 +180,10 @@ double PasteAll(const std::string& path, int round)
         std::fprintf(stderr, "unexpected column count %d\n", t.grid->ColCount());
         std::exit(1);
     }
+    // Shown with its footer, as in the window: a long paste repaints the
+    // grid and shows its progress in the strip.
+    t.grid->FloatingFooter().SetVisible(true);
+    t.grid->show();
     t.grid->FocusCell(2, 2);
     QGuiApplication::clipboard()->setText(PasteText(round));
     TMessageCapture messages;

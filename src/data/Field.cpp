@@ -239,6 +239,60 @@ TValue TField::Value() const { return dataSet_.CurrentValue(fieldNo_); }
 
 TValue TField::ValueAt(int recordIndex) const { return dataSet_.ValueAt(recordIndex, fieldNo_); }
 
+namespace {
+
+constexpr QChar kCutMark(0x2026);
+
+// The first `chars` characters of UTF-8 `bytes`, decoding at most 4 bytes
+// per character (no character takes more).
+QString HeadOf(std::string_view bytes, qsizetype chars)
+{
+    QString head = FromBytes(bytes.substr(0, std::size_t(chars) * 4)).left(chars);
+    if (!head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    return head;
+}
+
+// The last `chars` characters, starting at a character's first byte.
+QString TailOf(std::string_view bytes, qsizetype chars)
+{
+    std::size_t from = bytes.size() > std::size_t(chars) * 4 ? bytes.size() - std::size_t(chars) * 4 : 0;
+    while (from < bytes.size() && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80)
+        ++from;
+    QString tail = FromBytes(bytes.substr(from)).right(chars);
+    if (!tail.isEmpty() && tail.front().isLowSurrogate())
+        tail.remove(0, 1);
+    return tail;
+}
+
+} // namespace
+
+QString ShortenedText(const QString& text, qsizetype maxChars)
+{
+    if (maxChars <= 0 || text.size() <= 2 * maxChars)
+        return text;
+    QString head = text.left(maxChars);
+    if (head.back().isHighSurrogate())
+        head.chop(1);
+    QString tail = text.right(maxChars);
+    if (tail.front().isLowSurrogate())
+        tail.remove(0, 1);
+    return head + kCutMark + tail;
+}
+
+QString TField::DisplayTextAt(int recordIndex, qsizetype maxChars) const
+{
+    const TValue value = ValueAt(recordIndex);
+    // A plain text is its display text: a long one is decoded only where a
+    // cell can show it. More than 8 bytes per kept character means more
+    // than 2 * maxChars characters.
+    const bool plainText = value.Kind() == TValueKind::Text && type_ != ftDate && type_ != ftDateTime &&
+                           !IsFloatType(type_);
+    if (maxChars > 0 && plainText && value.AsBytes().size() > std::size_t(maxChars) * 8)
+        return HeadOf(value.AsBytes(), maxChars) + kCutMark + TailOf(value.AsBytes(), maxChars);
+    return ShortenedText(DisplayTextOf(value), maxChars);
+}
+
 bool TField::AsBoolean() const { return BooleanValue(Value()); }
 
 QString TField::DisplayTextOf(const TValue& value) const

@@ -33,6 +33,13 @@ public:
     using EConvertError::EConvertError;
 };
 
+// `text` when it has at most 2 * maxChars characters (or maxChars is 0);
+// otherwise its first and last maxChars characters with "\u2026" between
+// them, never splitting a surrogate pair. Whatever shows of the text in a
+// width of fewer than maxChars pixels from either end, or from both ends
+// at once, is the same in the shortened text.
+QString ShortenedText(const QString& text, qsizetype maxChars);
+
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 class TField
@@ -99,6 +106,11 @@ public:
     // the current record. REQUIRES: 0 <= recordIndex < RecordCount().
     TValue ValueAt(int recordIndex) const;
     QString DisplayTextAt(int recordIndex) const { return DisplayTextOf(ValueAt(recordIndex)); }
+    // The same text as a cell of limited width shows it: a display text of
+    // more than 2 * maxChars characters gives only its first and last
+    // maxChars characters with "\u2026" between them (ShortenedText), and a
+    // long stored text is decoded only at its two ends. maxChars 0: whole.
+    QString DisplayTextAt(int recordIndex, qsizetype maxChars) const;
 
     // Converts `text` and stores it in the current record.
     // REQUIRES: the dataset is in edit or insert state (EDatabaseError otherwise).

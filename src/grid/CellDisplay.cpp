@@ -11,7 +11,7 @@ bool IsCheckTrue(const TDBGridColumnItem& item, const QString& text)
 }
 
 TCellContent DataCellContent(const TDBGridColumnItem& item, const TField* field, int recordIndex,
-                             bool showBooleanFields, bool showMemoFields)
+                             bool showBooleanFields, bool showMemoFields, qsizetype maxChars)
 {
     TCellContent content;
     if (IsCheckBoxColumn(item, field, showBooleanFields)) {
@@ -29,7 +29,7 @@ TCellContent DataCellContent(const TDBGridColumnItem& item, const TField* field,
     if (field->IsBlob() && !showMemoFields)
         content.text = field->DataType() == ftGraphic ? QStringLiteral("(GRAPHIC)") : QStringLiteral("(MEMO)");
     else
-        content.text = field->DisplayTextAt(recordIndex);
+        content.text = field->DisplayTextAt(recordIndex, maxChars);
     return content;
 }
 

@@ -32,10 +32,12 @@ bool IsCheckBoxColumn(const TDBGridColumnItem& item, const TField* field, bool s
 // 2. a row without a record, or a column without a field, gives empty text;
 // 3. large objects give "(GRAPHIC)" for pictures and "(MEMO)" for the rest,
 //    unless showMemoFields;
-// 4. anything else gives the field's display text for that record.
+// 4. anything else gives the field's display text for that record; with
+//    `maxChars` above 0 shortened for painting (TField::DisplayTextAt), so
+//    that a long text is never laid out whole.
 // REQUIRES: recordIndex < the dataset's RecordCount().
 TCellContent DataCellContent(const TDBGridColumnItem& item, const TField* field, int recordIndex,
-                             bool showBooleanFields, bool showMemoFields);
+                             bool showBooleanFields, bool showMemoFields, qsizetype maxChars = 0);
 
 // True when a check box of a CheckBoxField column shows ticked for `text`.
 bool IsCheckTrue(const TDBGridColumnItem& item, const QString& text);

@@ -3,6 +3,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
+qsizetype ShownChars(int width) { return 2 * qsizetype(std::max(width, 0)) + 32; }
+
 QString FittedCellText(const QFontMetrics& metrics, int width, Qt::Alignment alignment, const QString& text)
 {
     // Most cell texts are short: no character is wider than maxWidth, so

@@ -19,3 +19,10 @@ void DrawCellText(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
 // The text as DrawCellText shows it in `width` pixels of `metrics`' font.
 class QFontMetrics;
 QString FittedCellText(const QFontMetrics& metrics, int width, Qt::Alignment alignment, const QString& text);
+
+// How many characters from each end of a text a cell `width` pixels wide
+// can show at most: every character that takes room takes at least a
+// pixel, and marks that take none come at most one per such character. A
+// text shortened to that many at each end (ShortenedText) draws exactly as
+// the whole text does.
+qsizetype ShownChars(int width);

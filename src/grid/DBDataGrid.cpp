@@ -254,7 +254,9 @@ void TDBDataGrid::SyncCurrentRow()
 
 // ---------------------------------------------------------------- what cells show
 
-TCellContent TDBDataGrid::CellContent(int col, int row) const
+TCellContent TDBDataGrid::CellContent(int col, int row) const { return ShownCellContent(col, row, 0); }
+
+TCellContent TDBDataGrid::ShownCellContent(int col, int row, qsizetype maxChars) const
 {
     const TDBGridColumnItem* item = ItemOf(col);
     if (row < FixedRows()) {
@@ -267,8 +269,9 @@ TCellContent TDBDataGrid::CellContent(int col, int row) const
     if (col < FixedCols() || row == FooterRow() || !ActiveDataSet())
         return {};
     if (!item)
-        return TDataGrid::CellContent(col, row);
-    return DataCellContent(*item, FieldOfColumn(col), rows_.RecordOfRow(row), showBooleanFields_, showMemoFields_);
+        return TDataGrid::ShownCellContent(col, row, maxChars);
+    return DataCellContent(*item, FieldOfColumn(col), rows_.RecordOfRow(row), showBooleanFields_, showMemoFields_,
+                           maxChars);
 }
 
 namespace {

@@ -105,12 +105,6 @@ public:
     bool UseDBFieldWidths() const { return useDBFieldWidths_; }
     void SetUseDBFieldWidths(bool value) { useDBFieldWidths_ = value; }
 
-    // How long a read the user waits for (every record not read yet, a
-    // refresh) runs before the grid shows a busy cursor and its progress
-    // in the footer strip, in milliseconds (default 500).
-    int BusyCursorDelay() const { return busyCursorDelayMs_; }
-    void SetBusyCursorDelay(int ms) { busyCursorDelayMs_ = ms; }
-
     // --- events (bound by the window) ---
     // Raised before an editor opens on an editable cell; AEditor arrives
     // holding the grid's choice and leaves holding the final one.
@@ -127,6 +121,7 @@ public:
     // The indicator drawn in column 0 of `row`.
     TIndicatorShape IndicatorAt(int row) const;
     TCellContent CellContent(int col, int row) const override;
+    TCellContent ShownCellContent(int col, int row, qsizetype maxChars) const override;
 
     void SetColWidths(int col, int width) override;
 
@@ -309,5 +304,6 @@ private:
     int loadWaitDepth_ = 0;
     QElapsedTimer loadWaitClock_;
     bool loadWaitShown_ = false;
-    int busyCursorDelayMs_ = 500;
+    // The strip shows that a read error cut the load short.
+    bool incompleteShown_ = false;
 };

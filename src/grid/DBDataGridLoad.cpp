@@ -40,6 +40,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,9 +77,14 @@ void TDBDataGrid::SyncIncompleteNotice()
 {
     if (loadWaitShown_)
         return;
+    // Only its own notice is cleared: a paste may be showing its progress.
     const TDataSet* dataSet = ActiveDataSet();
-    SetFooterNotice(dataSet && dataSet->LoadIncomplete() ? IncompleteNotice(dataSet->LoadedRecordCount())
-                                                         : QString());
+    if (dataSet && dataSet->LoadIncomplete()) {
+        SetFooterNotice(IncompleteNotice(dataSet->LoadedRecordCount()));
+        incompleteShown_ = true;
+    } else if (std::exchange(incompleteShown_, false)) {
+        SetFooterNotice(QString());
+    }
 }
 
 bool TDBDataGrid::ReadRecordsThrough(int record)
@@ -227,7 +233,7 @@ void TDBDataGrid::LinkLoadWait(TLoadWait phase, std::size_t recordsRead)
         }
         break;
     case TLoadWait::Progress:
-        if (!loadWaitShown_ && loadWaitClock_.elapsed() >= busyCursorDelayMs_) {
+        if (!loadWaitShown_ && loadWaitClock_.elapsed() >= BusyCursorDelay()) {
             loadWaitShown_ = true;
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         }
@@ -238,6 +244,8 @@ void TDBDataGrid::LinkLoadWait(TLoadWait phase, std::size_t recordsRead)
         if (loadWaitDepth_ > 0 && --loadWaitDepth_ == 0 && loadWaitShown_) {
             loadWaitShown_ = false;
             QGuiApplication::restoreOverrideCursor();
+            SetFooterNotice(QString());
+            incompleteShown_ = false;
             SyncIncompleteNotice();
         }
         break;

@@ -19,6 +19,7 @@
 #include "ControlLook.h"
 #include "EditSession.h"
 #include "FloatingFooter.h"
+#include "FooterOverflow.h"
 #include "GridKeys.h"
 #include "GridLayout.h"
 #include "GridSelection.h"
@@ -131,6 +132,17 @@ public:
     int MaxComboLength() const { return maxComboLength_; }
     void SetMaxComboLength(int length) { maxComboLength_ = length; }
 
+    // How long long work the user waits for (a paste, a read of every
+    // record) runs before the grid shows a busy cursor and its progress in
+    // the footer strip, in milliseconds (default 500).
+    int BusyCursorDelay() const { return busyCursorDelayMs_; }
+    void SetBusyCursorDelay(int ms) { busyCursorDelayMs_ = ms; }
+    // How long a paste writes before it leaves the file alone for a moment,
+    // so that other programs waiting to write get their turn, in
+    // milliseconds (default 2000).
+    int FileShareInterval() const { return fileShareIntervalMs_; }
+    void SetFileShareInterval(int ms) { fileShareIntervalMs_ = ms; }
+
     // --- cells ---
     // Text put into a cell; empty for a cell never set. The footer row's
     // cells are the footer's texts (FloatingFooter().Text).
@@ -147,6 +159,10 @@ public:
     // The same for the footer cell of column `col` alone; nothing for a
     // number that is not a column of the grid.
     void RecalculateFooterColumn(int col);
+    // The whole figure of the footer cell at `pos` (viewport coordinates),
+    // also where it ran on into an empty neighbouring cell; empty elsewhere
+    // and while a notice shows. The footer's tooltip shows it.
+    QString FooterTextAt(const QPoint& pos) const;
     // A text shown across the footer strip in place of its cells (the
     // progress of a long read); empty: the cells show. Repaints the strip
     // at once, so it shows also while the program is busy.
@@ -215,6 +231,10 @@ public:
 
     // What the cell shows: its text, or a check box.
     virtual TCellContent CellContent(int col, int row) const;
+    // The same for painting into `maxChars` pixels or fewer: a long text
+    // keeps only its two ends (ShortenedText), which is all a cell can
+    // show of it, so painting never lays out a whole long text.
+    virtual TCellContent ShownCellContent(int col, int row, qsizetype maxChars) const;
 
     // --- clipboard (GridClipboard.cpp) ---
     // Replaces the clipboard's content by the block text (ClipboardBlock.h)
@@ -404,6 +424,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // A tooltip over a footer cell shows its whole figure.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void PaintView();
@@ -418,6 +440,8 @@ private:
     void PaintGridLines(QPainter& painter, const QRect& rect, bool fixed);
     // The footer strip (FooterStrip.cpp).
     void PaintFooterStrip(QPainter& painter, const TGridLayout& layout);
+    std::vector<TFooterTextCell> FooterTextCells(const TFooterStripGeometry& geometry) const;
+    std::vector<TFooterSpan> FooterTextSpans(const std::vector<TFooterTextCell>& cells) const;
     void ComputeFooterColumns(int first, int last);
 
     // TFooterHost
@@ -475,6 +499,8 @@ private:
     QString floatFormat_ = QStringLiteral("%.2f");
     TEditorType defaultEditor_ = edNormal;
     int maxComboLength_ = 0;
+    int busyCursorDelayMs_ = 500;
+    int fileShareIntervalMs_ = 2000;
     TControlLook controlLook_;
     bool activeCellShow_ = false;
     TFont activeCellFont_;

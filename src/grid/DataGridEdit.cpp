@@ -18,6 +18,8 @@
 
 #include "DataGrid.h"
 
+#include "Field.h"
+
 #include "Application.h"
 #include "Field.h"
 
@@ -229,6 +231,13 @@ TCellContent TDataGrid::CellContent(int col, int row) const
 {
     TCellContent content;
     content.text = Cells(col, row);
+    return content;
+}
+
+TCellContent TDataGrid::ShownCellContent(int col, int row, qsizetype maxChars) const
+{
+    TCellContent content = CellContent(col, row);
+    content.text = ShortenedText(content.text, maxChars);
     return content;
 }
 

@@ -11,6 +11,10 @@
 // A paint never opens a message box: an error while drawing a cell leaves
 // that cell out, the other cells are drawn, and the error text goes to
 // qWarning once per distinct text.
+//
+// A cell shows at most a line of text, so a long text is never laid out
+// whole: only its two ends, as many characters as the cell could show
+// (ShownCellContent), are fetched and measured.
 
 #include "DataGrid.h"
 
@@ -137,8 +141,8 @@ void TDataGrid::PaintCell(QPainter& painter, const TGridLayout& layout, int col,
                           (!current || options_.Contains(goDrawFocusSelected));
     painter.fillRect(rect, selected ? ColorToQColor(selectionColor_) : style.background);
 
-    const TCellContent content = CellContent(col, row);
     const QRect inner = rect.adjusted(kTextMarginX, kTextMarginY, -kTextMarginX - 1, -1);
+    const TCellContent content = ShownCellContent(col, row, ShownChars(inner.width()));
     if (content.kind == TCellKind::CheckBox) {
         PaintCheckBox(painter, inner, content.checked, style.alignment);
     } else if (!content.text.isEmpty()) {

@@ -21,12 +21,16 @@
 // The messages (a refused value, the lines not written, an error of the
 // footer's computation in PasteEnded) are kept in the order they arose and
 // shown at the end, one box each (PasteMessages.h).
+// A long paste shows its progress and stops on Esc after the value being
+// written (PasteProgress.h); one message then says how many values were
+// not written, after any met before.
 
 #include "DataGrid.h"
 
 #include "Clipboard.h"
 #include "ClipboardBlock.h"
 #include "PasteMessages.h"
+#include "PasteProgress.h"
 
 #include <algorithm>
 #include <exception>
@@ -89,25 +93,33 @@ void TDataGrid::PasteSelectionFromClipboard()
     TPasteMessages messages;
     int notWritten = 0;
     int widest = 0;
+    int values = 0;
+    int linesReached = 0;
+    for (const TBlockLine& fields : lines)
+        values += int(fields.size());
+    TPasteProgress progress(*this, values);
     bool stopped = false;
     try {
         // One footer computation at the end (PasteEnded), not one per post.
         TFooterHold hold(*this);
         TPasteEnd end([this](bool wroteAny) { PasteEnded(wroteAny); }, messages);
         try {
-            for (int k = 0; k < int(lines.size()); ++k) {
+            for (int k = 0; k < int(lines.size()) && progress.GoOn(); ++k) {
                 const int row = origin.top + k;
                 if (!BeginPasteLine(k, row)) {
                     notWritten = int(lines.size()) - k;
                     messages.AddText(LinesNotWrittenText(notWritten));
                     break;
                 }
+                linesReached = k + 1;
                 const TBlockLine& fields = lines[k];
                 const int count = int(fields.size());
                 widest = std::max(widest, count);
                 if (navigation_.AllowClipboardColGrow && origin.left + count - 1 > ColCount())
                     SetColCount(origin.left + count - 1);
                 for (int m = 0; m < count && origin.left + m < ColCount(); ++m) {
+                    if (!progress.NextValue())
+                        break;
                     const int col = origin.left + m;
                     if (!CanPasteCell(col, row))
                         continue;
@@ -135,9 +147,10 @@ void TDataGrid::PasteSelectionFromClipboard()
             messages.AddError(std::current_exception());
         stopped = true;
     }
+    progress.Finish();
     if (!stopped) {
         try {
-            const int written = int(lines.size()) - notWritten;
+            const int written = progress.StopAsked() ? linesReached : int(lines.size()) - notWritten;
             if (OnCellsChanged) {
                 const int right = std::max(origin.left, std::min(origin.left + widest - 1, ColCount() - 1));
                 OnCellsChanged(this,
@@ -148,8 +161,11 @@ void TDataGrid::PasteSelectionFromClipboard()
         } catch (...) {
             messages.AddError(std::current_exception());
         }
+        if (progress.StopAsked())
+            messages.AddText(PasteStoppedText(values - progress.Done(), values));
     }
     messages.Show();
+    progress.CloseWindowIfAsked();
 }
 
 // ---------------------------------------------------------------- plain grid hooks

@@ -153,3 +153,43 @@ TEST_F(FieldTextTest, TypedTextIsConvertedInTheLocale)
         }
     }
 }
+
+TEST_F(FieldTextTest, ShortenedDisplayTextKeepsBothEnds)
+{
+    // Texts of 10 to 100,000 characters with multi-byte characters at the
+    // cut: the shortened text is the whole text's first and last maxChars
+    // characters around one "…", decoded from the ends alone; a short text
+    // and every other type stay whole.
+    fixture::MakeDatabase(path_, {
+        "CREATE TABLE T (S TEXT, F REAL)",
+        "INSERT INTO T VALUES (replace(printf('%.100000c', 'x'), 'x', 'ab'), 1.5)",
+        "INSERT INTO T VALUES ('0123456789', 2.5)",
+        "INSERT INTO T VALUES ('€' || printf('%.30c', 'y') || '😀' || printf('%.31c', 'z') || '€', NULL)",
+        "INSERT INTO T VALUES ('😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀', NULL)",
+    });
+    auto t = Open(QStringLiteral("T"));
+    const QChar mark(0x2026);
+    struct Case { int record; qsizetype maxChars; };
+    const Case cases[] = {{0, 50}, {0, 1}, {0, 0}, {1, 5}, {1, 4}, {2, 3}, {2, 31}, {2, 32}, {3, 5}, {3, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.record) + ", " + std::to_string(c.maxChars) + " characters");
+        const TField* s = t->FieldByName(QStringLiteral("S"));
+        const QString whole = s->DisplayTextAt(c.record);
+        const QString shown = s->DisplayTextAt(c.record, c.maxChars);
+        EXPECT_EQ(shown, ShortenedText(whole, c.maxChars));
+        if (c.maxChars == 0 || whole.size() <= 2 * c.maxChars) {
+            EXPECT_EQ(shown, whole);
+            continue;
+        }
+        const qsizetype cut = shown.indexOf(mark);
+        ASSERT_GE(cut, 0);
+        EXPECT_LE(shown.size(), 2 * c.maxChars + 1);
+        EXPECT_GE(cut, c.maxChars - 1);  // less only where a pair would split
+        EXPECT_TRUE(whole.startsWith(shown.left(cut)));
+        EXPECT_TRUE(whole.endsWith(shown.mid(cut + 1)));
+        EXPECT_FALSE(shown.left(cut).endsWith(QChar(0xFFFD)));
+        EXPECT_FALSE(shown.mid(cut + 1).startsWith(QChar(0xFFFD)));
+    }
+    EXPECT_EQ(t->FieldByName(QStringLiteral("F"))->DisplayTextAt(0, 2), QStringLiteral("1.5"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("F"))->DisplayTextAt(0, 1), QStringLiteral("1\u20265"));
+}

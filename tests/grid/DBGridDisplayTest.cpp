@@ -6,12 +6,14 @@
 
 #include "CellTextPaint.h"
 #include "Exception.h"
+#include "Field.h"
 #include "SqliteFixture.h"
 #include "Unit1Design.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <set>
@@ -68,6 +70,9 @@ private slots:
     void failedOpen();
     void textTooWideIsElidedOnTheSideItLeaves_data();
     void textTooWideIsElidedOnTheSideItLeaves();
+    void longTextDrawsAsItsShownEnds_data();
+    void longTextDrawsAsItsShownEnds();
+    void longTextCellIsFetchedByItsEnds();
 };
 
 // ---------------------------------------------------------------- column set-up
@@ -532,6 +537,62 @@ void DBGridDisplayTest::textTooWideIsElidedOnTheSideItLeaves()
         QVERIFY(!shown.startsWith(ellipsis) && !shown.endsWith(ellipsis));
         QVERIFY(text.startsWith(shown.left(1)) && text.endsWith(shown.right(1)));
     }
+}
+
+// A cell shows one line: a text shortened to the characters a cell can
+// show at each end (ShownChars) draws pixel for pixel as the whole text.
+void DBGridDisplayTest::longTextDrawsAsItsShownEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("width");
+    const QString letters = QString(3000, QLatin1Char('W')) + QStringLiteral("mid") + QString(3000, QLatin1Char('i'));
+    const QString lines = QStringLiteral("first line\r\nsecond\n").repeated(400);
+    const QString emoji = QStringLiteral("a\U0001F600b\u00e9").repeated(1000);
+    for (int alignment : {int(Qt::AlignLeft), int(Qt::AlignRight), int(Qt::AlignHCenter)}) {
+        for (int width : {20, 64, 300}) {
+            const QByteArray tag = QByteArray::number(alignment) + "/" + QByteArray::number(width);
+            QTest::newRow("letters " + tag) << letters << alignment << width;
+            QTest::newRow("lines " + tag) << lines << alignment << width;
+            QTest::newRow("emoji " + tag) << emoji << alignment << width;
+        }
+    }
+}
+
+void DBGridDisplayTest::longTextDrawsAsItsShownEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(int, width);
+    const QString shown = ShortenedText(text, ShownChars(width));
+    QVERIFY(shown.size() < text.size());
+    auto draw = [&](const QString& t) {
+        QImage image(width + 8, 22, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawCellText(painter, QRect(4, 2, width, 18), Qt::Alignment(alignment) | Qt::AlignTop, t);
+        return image;
+    };
+    QCOMPARE(draw(shown), draw(text));
+}
+
+// A record holding a text of a million characters: the grid fetches, for
+// painting, only what its cell can show of it, from both ends.
+void DBGridDisplayTest::longTextCellIsFetchedByItsEnds()
+{
+    TGridFixture f(TableWith("ID INTEGER PRIMARY KEY, Name TEXT",
+                             {"1, 'start' || printf('%.1000000c', 'x') || 'end'", "2, 'short'"}));
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    const int width = f.Grid().ColWidths(2);
+    const TCellContent shown = f.Grid().ShownCellContent(2, 2, ShownChars(width));
+    QVERIFY(shown.text.size() <= 2 * ShownChars(width) + 1);
+    QVERIFY(shown.text.startsWith(QStringLiteral("startxxx")));
+    QVERIFY(shown.text.endsWith(QStringLiteral("xxxend")));
+    QCOMPARE(f.Grid().ShownCellContent(2, 3, ShownChars(width)).text, QStringLiteral("short"));
+    // Copy and the rest still read the whole text.
+    QCOMPARE(f.Grid().CellContent(2, 2).text.size(), 1000008);
+    QCOMPARE(f.Shown(2, 2).size(), 1000008);
 }
 
 QTEST_MAIN(DBGridDisplayTest)

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace gridtest;
@@ -63,6 +65,7 @@ private slots:
     void pasteComputesAtItsEnd();
     void minimumErrorOnATriggerIsShownAndThePassEnds();
     void stripIsDrawnAtTheBottom();
+    void wideFigureRunsOnAndShowsWholeInTooltip();
 };
 
 void DBGridFooterTest::edgeCases_data()
@@ -293,6 +296,47 @@ void DBGridFooterTest::stripIsDrawnAtTheBottom()
     for (int x = indicator.left() + 2; x < indicator.right() - 1; ++x)
         for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y)
             QCOMPARE(image.pixelColor(x, y), ColorToQColor(clRed));
+}
+
+// A sum too wide for its 64-pixel column runs on into the empty footer
+// cell on its left; the average beside it, whose left neighbour shows the
+// sum, keeps its ellipsis; the tooltip over any of these cells shows the
+// whole figure.
+void DBGridFooterTest::wideFigureRunsOnAndShowsWholeInTooltip()
+{
+    TGridFixture f(Numbers({"'X', 1, 1, 123456789, 1234567.5, 7, NULL", "'X', 1, 2, 987654321, 2, 8, NULL"}));
+    ShowFooter(f.Grid());
+    f.Grid().FloatingFooter().Color = clRed;
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    QCOMPARE(Footer(f.Grid()), QStringLiteral("1111111110.00|617284.75|7.00"));
+    const int footerRow = f.Grid().RowCount() - 1;
+    auto at = [&](int col) { return f.Grid().CellRect(col, footerRow).center(); };
+    const struct {
+        int col;
+        QString tip;
+    } cases[] = {
+        {4, "1111111110.00"}, {3, "1111111110.00"},  // the sum, and where it ran on
+        {5, "617284.75"},    {6, "7.00"},            // in their own cells
+        {2, ""},             {7, ""},   {0, ""},     // empty cells
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(f.Grid().FooterTextAt(at(c.col)), c.tip);
+        if (c.tip.isEmpty())
+            continue;
+        QHelpEvent help(QEvent::ToolTip, at(c.col), f.Grid().viewport()->mapToGlobal(at(c.col)));
+        QCoreApplication::sendEvent(f.Grid().viewport(), &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), c.tip);
+    }
+    // The sum's ink reaches into column 3's cell, whose own text is empty.
+    const QImage image = f.Grid().viewport()->grab().toImage();
+    const QRect idCell = f.Grid().CellRect(3, footerRow);
+    int ink = 0;
+    for (int x = idCell.left() + 2; x < idCell.right() - 1; ++x)
+        for (int y = idCell.top() + 3; y < idCell.bottom() - 2; ++y)
+            ink += image.pixelColor(x, y) != ColorToQColor(clRed);
+    QVERIFY(ink > 10);
 }
 
 QTEST_MAIN(DBGridFooterTest)
