@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <random>
@@ -63,28 +64,28 @@ std::string Literal(const QString& text)
     return text.isEmpty() ? std::string("''") : "CAST(X'" + text.toUtf8().toHex().toStdString() + "' AS TEXT)";
 }
 
-// Runs xclip on the clipboard with `arguments`, feeding it `input`, while
-// this program keeps serving the clipboard's requests. Returns its output.
-QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = QByteArray())
+// Runs xclip on the clipboard with `arguments` while this program keeps
+// serving the clipboard's requests, and returns its output. xclip stays in
+// the background when it takes the clipboard, so its own output goes
+// nowhere then (`keepOutput` false), or its pipe would hold it here.
+QByteArray RunXclip(const QStringList& arguments, bool keepOutput)
 {
     QProcess xclip;
-    if (!input.isNull())
+    if (!keepOutput)
         xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.setStandardInputFile(QProcess::nullDevice());
     xclip.start(QStringLiteral(XCLIP_PROGRAM), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
     if (!xclip.waitForStarted(10000))
         return QByteArray("<xclip did not start>");
-    if (!input.isNull()) {
-        xclip.write(input);
-        xclip.closeWriteChannel();
-    }
     QByteArray output;
     for (int waited = 0; xclip.state() != QProcess::NotRunning && waited < 20000; waited += 10) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         xclip.waitForFinished(10);
-        if (input.isNull())
+        if (keepOutput)
             output += xclip.readAllStandardOutput();
     }
-    if (input.isNull())
+    if (keepOutput)
         output += xclip.readAllStandardOutput();
     return output;
 }
@@ -128,9 +129,13 @@ void ClipboardX11RoundTripTest::copyThroughAnotherOwnerThenPasteChangesNothingEl
         const QString copied = clipboard->text();
 
         // Another owner: xclip reads the text and then takes the clipboard.
-        const QByteArray out = RunXclip({QStringLiteral("-o")});
+        const QByteArray out = RunXclip({QStringLiteral("-o")}, true);
         QCOMPARE(QString::fromUtf8(out), copied);
-        RunXclip({QStringLiteral("-i")}, out);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(out);
+        file.close();
+        RunXclip({QStringLiteral("-i"), file.fileName()}, false);
         QTRY_VERIFY_WITH_TIMEOUT(!clipboard->ownsClipboard(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), copied, 10000);
 

@@ -10,6 +10,8 @@
 #include "Application.h"
 #include "MessageBox.h"
 #include "NulCharacter.h"
+#include "PasteMessages.h"
+#include "SqliteFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,12 +22,13 @@ using gridtest::TGridFixture;
 
 namespace {
 
-// Columns 1 Country, 2 Price, 3 Type, 4 A, 5 B, 6 Code (a text column the
-// footer takes the minimum of); three records, Code of the first `code`.
+// Automatic columns 1 ID, 2 Name, 3 Cost, 4 A, 5 B, 6 Code (a text column,
+// the one the footer takes the minimum of); three records, Code of the
+// first `code`.
 std::vector<std::string> SixColumns(const std::string& code)
 {
-    return TableWith("ID INTEGER PRIMARY KEY, Country TEXT, Price REAL, Type TEXT, A REAL, B REAL, Code TEXT",
-                     {"1, 'X', 10, 'N', 1, 1, '" + code + "'", "2, 'Y', 20, 'N', 2, 2, '5'", "3, 'Z', 30, 'N', 3, 3, '6'"});
+    return TableWith("ID INTEGER PRIMARY KEY, Name TEXT, Cost REAL, A REAL, B REAL, Code TEXT",
+                     {"1, 'X', 10, 1, 1, '" + code + "'", "2, 'Y', 20, 2, 2, '5'", "3, 'Z', 30, 3, 3, '6'"});
 }
 
 // Column `column` of the file's Cars, in ID order, values joined by '|'.
@@ -69,7 +72,7 @@ void PasteMessagesTest::everyMessageInTheOrderItArose_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("prices");
     QTest::addColumn<bool>("editing");  // the record left in edit state
-    const QString refused = QStringLiteral("'abc' is not a valid floating point value for field 'Price'");
+    const QString refused = QStringLiteral("'abc' is not a valid floating point value for field 'Cost'");
     const QString twoLines = QStringLiteral("2 lines were not written because the table has no more records.");
     QTest::newRow("lines past the end, then the footer's error")
         << "1.2.3" << "1\n2\n3\n4\n5\n" << QStringList{twoLines, kNotAFloat} << "1.0|2.0|3.0" << false;
@@ -89,12 +92,12 @@ void PasteMessagesTest::everyMessageInTheOrderItArose()
     QFETCH(bool, editing);
     TMessageCapture capture;
     TGridFixture f(SixColumns(code.toStdString()));
-    gridtest::ShowFooter(f.Grid());
+    Guarded([&] { gridtest::ShowFooter(f.Grid()); });
     capture.Clear();
-    f.Click(2, 2);
+    f.Click(3, 2);
     PasteAsTheButton(f, text);
     QCOMPARE(capture.Texts(), messages);
-    QCOMPARE(FileColumn(f, "Price * 1.0"), prices);
+    QCOMPARE(FileColumn(f, "Cost * 1.0"), prices);
     QCOMPARE(FileColumn(f, "Code"), code + QStringLiteral("|5|6"));
     QCOMPARE(f.Table().State(), editing ? dsEdit : dsBrowse);
 }
@@ -102,13 +105,13 @@ void PasteMessagesTest::everyMessageInTheOrderItArose()
 void PasteMessagesTest::pasteWithTheTableClosedSaysThereIsNoTable()
 {
     TGridFixture f(SixColumns("4"), false);
-    f.Grid().FocusCell(2, 2);
+    f.Grid().FocusCell(3, 2);
     for (const QString& text : {QStringLiteral("7"), QStringLiteral("7\r\n8\r\n")}) {
         TMessageCapture capture;
         PasteAsTheButton(f, text);
         QCOMPARE(capture.Texts(), QStringList{QString::fromLatin1(kNoTableToPasteMessage)});
     }
-    QCOMPARE(FileColumn(f, "Price * 1.0"), QStringLiteral("10.0|20.0|30.0"));
+    QCOMPARE(FileColumn(f, "Cost * 1.0"), QStringLiteral("10.0|20.0|30.0"));
 }
 
 void PasteMessagesTest::pastedNulCharacterIsRefused_data()
@@ -118,8 +121,8 @@ void PasteMessagesTest::pastedNulCharacterIsRefused_data()
     QTest::addColumn<QString>("stored");  // the column after the paste
     // Lines 1, a value holding a NUL, 3: the first is written, the paste
     // stops at the second.
-    QTest::newRow("number column") << 2 << "Price" << "1.0|20.0|30.0";
-    QTest::newRow("text column") << 6 << "Code" << "1|5|6";
+    QTest::newRow("number column") << 3 << "Cost" << "1.0|20.0|30.0";
+    QTest::newRow("text column") << 2 << "Name" << "1|Y|Z";
 }
 
 void PasteMessagesTest::pastedNulCharacterIsRefused()
@@ -133,7 +136,7 @@ void PasteMessagesTest::pastedNulCharacterIsRefused()
     PasteAsTheButton(f, QStringLiteral("1\n12") + QChar(0) + QStringLiteral("34\n3\n"));
     QCOMPARE(capture.Texts(), QStringList{QString::fromStdString(NulCharacterMessage(field))});
     QVERIFY(capture.Texts().first().endsWith(QStringLiteral("The value was not written.")));
-    const std::string column = field == QLatin1String("Price") ? "Price * 1.0" : field.toStdString();
+    const std::string column = field == QLatin1String("Cost") ? "Cost * 1.0" : field.toStdString();
     QCOMPARE(FileColumn(f, column), stored);
     QCOMPARE(f.FileValue("SELECT count(*) FROM Cars WHERE instr(CAST(" + field.toStdString() + " AS BLOB), X'00') > 0"),
              std::string("0"));
@@ -144,8 +147,8 @@ void PasteMessagesTest::nulCharacterPastedIntoAnEditorIsRefused_data()
 {
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("number column") << 2 << "10";
-    QTest::newRow("text column") << 6 << "4";
+    QTest::newRow("number column") << 3 << "10";
+    QTest::newRow("text column") << 2 << "X";
 }
 
 void PasteMessagesTest::nulCharacterPastedIntoAnEditorIsRefused()
@@ -165,20 +168,20 @@ void PasteMessagesTest::nulCharacterPastedIntoAnEditorIsRefused()
     QCOMPARE(f.EditorText(), QStringLiteral("78"));
     f.Key(Qt::Key_Return);
     QCOMPARE(capture.Texts().size(), 1);
-    QCOMPARE(f.FileValue("SELECT " + std::string(col == 2 ? "Price * 1.0" : "Code") + " FROM Cars WHERE ID = 1"),
-             std::string(col == 2 ? "78.0" : "78"));
+    QCOMPARE(f.FileValue("SELECT " + std::string(col == 3 ? "Cost * 1.0" : "Name") + " FROM Cars WHERE ID = 1"),
+             std::string(col == 3 ? "78.0" : "78"));
 }
 
 void PasteMessagesTest::messageQuotesAtMost200CharactersOfAValue()
 {
-    // A one-line text of a million characters pasted into Price.
+    // A one-line text of a million characters pasted into a number column.
     TGridFixture f(SixColumns("4"));
-    f.Click(2, 2);
+    f.Click(3, 2);
     TMessageCapture capture;
     PasteAsTheButton(f, QString(1000000, QLatin1Char('9')) + QLatin1Char('x'));
     QCOMPARE(capture.Texts(), QStringList{QLatin1Char('\'') + QString(200, QLatin1Char('9')) + QChar(0x2026) +
-                                          QStringLiteral("' is not a valid floating point value for field 'Price'")});
-    QCOMPARE(FileColumn(f, "Price * 1.0"), QStringLiteral("10.0|20.0|30.0"));
+                                          QStringLiteral("' is not a valid floating point value for field 'Cost'")});
+    QCOMPARE(FileColumn(f, "Cost * 1.0"), QStringLiteral("10.0|20.0|30.0"));
 }
 
 QTEST_MAIN(PasteMessagesTest)
