@@ -13,6 +13,7 @@
 #include "BooleanValue.h"
 #include "DataSet.h"
 #include "Exception.h"
+#include "FieldCurrency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -246,6 +247,8 @@ QString TField::DisplayTextOf(const TValue& value) const
             return NumberLocale().toString(qint64(value.AsFloat()));
         return FloatText(value.AsFloat());
     case TValueKind::Text:
+        if (type_ == ftCurrency) // an exact amount (FieldCurrency.h)
+            return CurrencyExactText(value.AsBytes(), NumberLocale(), 2);
         if (type_ == ftDate || type_ == ftDateTime)
             return DateText(FromBytes(value.AsBytes()), type_);
         if (IsFloatType(type_)) {
@@ -270,6 +273,8 @@ QString TField::EditTextOf(const TValue& value) const
         return FloatText(value.AsFloat());
     if (type_ == ftCurrency && value.Kind() == TValueKind::Integer)
         return NumberLocale().toString(value.AsInteger());
+    if (type_ == ftCurrency && value.Kind() == TValueKind::Text)
+        return CurrencyExactText(value.AsBytes(), NumberLocale(), 0);
     return DisplayTextOf(value);
 }
 
@@ -297,6 +302,11 @@ TValue TField::ValueFromText(const QString& text) const
         if (!ok || !std::isfinite(v))
             throw EConvertError(FormatMessage("'%s' is not a valid floating point value for field '%s'",
                                               {Utf8(text), Utf8(DisplayName())}));
+        // Currency keeps every typed digit: the exact amount, rounded to
+        // four decimals, as text (FieldCurrency.h).
+        if (type_ == ftCurrency)
+            if (const std::optional<TValue> exact = CurrencyValueFromText(text.trimmed(), locale))
+                return *exact;
         if (type_ == ftCurrency)
             v = std::round(v * 10000.0) / 10000.0;
         else if (type_ == ftSingle)

@@ -15,6 +15,7 @@
 
 #include "JetTableReader.h"
 
+#include "Currency.h"
 #include "JetLongValue.h"
 #include "JetValue.h"
 
@@ -83,7 +84,7 @@ TValue TJetTableReader::Value(std::size_t column, const TJetField& field)
     case kJetByte: return TValue::Integer(d[0]);
     case kJetInt: return TValue::Integer(std::int16_t(JetU16(d, 0)));
     case kJetLong: return TValue::Integer(std::int32_t(JetU32(d, 0)));
-    case kJetMoney: return TValue::Float(JetCurrencyValue(std::int64_t(JetU64(d, 0))));
+    case kJetMoney: return TValue::Text(CurrencyText(std::int64_t(JetU64(d, 0))));
     case kJetFloat: return TValue::Float(double(JetSingle(d, 0)));
     case kJetDouble: return TValue::Float(JetDouble(d, 0));
     case kJetDateTime: {

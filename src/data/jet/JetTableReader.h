@@ -40,9 +40,9 @@ public:
     const TJetRowPlace& Place() const { return place_; }
 
     // The value of field `column` (index into table.columns) as the data
-    // layer holds it: integers (yes/no as 0/1), doubles (currency exact to
-    // four decimals), UTF-8 text (dates "YYYY-MM-DD HH:MM:SS", GUIDs,
-    // decimals as exact text, memos whole), bytes for OLE and binary. NULL
+    // layer holds it: integers (yes/no as 0/1), doubles, UTF-8 text
+    // (dates "YYYY-MM-DD HH:MM:SS", GUIDs, currency and decimals as exact
+    // text, memos whole), bytes for OLE and binary. NULL
     // when the null mask says so; a value of the wrong stored size or an
     // impossible date is NULL too. Throws EJetDamaged for a broken memo or
     // OLE value.

@@ -61,8 +61,10 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
     switch (c.type) {
     case kJetByte: case kJetInt: case kJetLong:
         return stored.Kind() == TValueKind::Integer && double(stored.AsInteger()) == number(wanted);
-    case kJetMoney:
-        return std::llround(number(stored) * 10000.0) == std::llround(number(wanted) * 10000.0);
+    case kJetMoney: {
+        const std::optional<std::int64_t> a = JetCurrencyUnits(stored), b = JetCurrencyUnits(wanted);
+        return a && b && *a == *b;
+    }
     case kJetFloat: return number(stored) == double(float(number(wanted)));
     case kJetDouble: return number(stored) == number(wanted);
     case kJetDateTime: {

@@ -6,9 +6,8 @@
 // the proleptic Gregorian one throughout, via the days-from-civil algorithm
 // on a 400-year cycle, so years before 1900 and up to 9999 come out exact.
 //
-// Currency is a signed 64-bit count of ten-thousandths; dividing it by 10000
-// as a double gives the double nearest the exact value (both operands are
-// exact below 2^53 and IEEE division rounds correctly).
+// Currency is a signed 64-bit count of ten-thousandths, up to 19 digits, more
+// than a double holds; it is given as exact text (Currency.h).
 //
 // Decimals (numeric) keep up to 28 digits, more than a double holds, so they
 // are given as exact decimal text.
@@ -109,11 +108,6 @@ std::optional<std::string> JetDateText(double days)
     text += ':';
     AppendDecimal(text, unsigned(seconds % 60), 2);
     return text;
-}
-
-double JetCurrencyValue(std::int64_t tenThousandths)
-{
-    return double(tenThousandths) / 10000.0;
 }
 
 std::string JetNumericText(TJetBytes value, int scale)

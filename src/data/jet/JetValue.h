@@ -13,9 +13,6 @@
 // second. Gives nothing for values outside the years 1 to 9999 or not finite.
 std::optional<std::string> JetDateText(double days);
 
-// A currency value: the stored 64-bit count of ten-thousandths.
-double JetCurrencyValue(std::int64_t tenThousandths);
-
 // A decimal value (1 sign byte, 0x80 for negative, then a 128-bit magnitude
 // as four little-endian 32-bit words, most significant word first) as exact
 // decimal text with `scale` decimals, e.g. "-12.50". REQUIRES: 17 bytes.

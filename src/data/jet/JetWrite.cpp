@@ -16,12 +16,14 @@
 
 #include "JetWrite.h"
 
+#include "Currency.h"
 #include "Exception.h"
 #include "JetRow.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -117,6 +119,35 @@ double Number(const TJetColumn& column, const TValue& value)
     Refuse(column, "it is not a number");
 }
 
+// The count of ten-thousandths a currency column stores for `value`: an
+// exact amount (Currency.h), a whole number, or a double rounded to the
+// nearest count.
+TCurrencyRead CurrencyUnits(const TValue& value, std::int64_t& units)
+{
+    constexpr std::int64_t kMaxWhole = std::numeric_limits<std::int64_t>::max() / 10000;
+    switch (value.Kind()) {
+    case TValueKind::Text:
+        return ReadCurrency(value.AsBytes(), units);
+    case TValueKind::Integer:
+        if (value.AsInteger() < -kMaxWhole || value.AsInteger() > kMaxWhole)
+            return TCurrencyRead::OutOfRange;
+        units = value.AsInteger() * 10000;
+        return TCurrencyRead::Ok;
+    case TValueKind::Float: {
+        const double v = value.AsFloat() * 10000.0;
+        if (std::isnan(v))
+            return TCurrencyRead::NotANumber;
+        // 2^63 itself is the first double out of range.
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+            return TCurrencyRead::OutOfRange;
+        units = std::llround(v);
+        return TCurrencyRead::Ok;
+    }
+    default:
+        return TCurrencyRead::NotANumber;
+    }
+}
+
 std::int64_t Whole(const TJetColumn& column, const TValue& value, std::int64_t low, std::int64_t high)
 {
     std::int64_t v = 0;
@@ -177,6 +208,12 @@ std::optional<double> JetDateDays(std::string_view t)
     return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
 
+std::optional<std::int64_t> JetCurrencyUnits(const TValue& value)
+{
+    std::int64_t units = 0;
+    return CurrencyUnits(value, units) == TCurrencyRead::Ok ? std::optional<std::int64_t>(units) : std::nullopt;
+}
+
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
 {
     const TJetColumn& c = table.columns[column];
@@ -217,10 +254,14 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
     case kJetInt: PutLE(b, std::uint64_t(Whole(column, value, -32768, 32767)), 2); break;
     case kJetLong: PutLE(b, std::uint64_t(Whole(column, value, INT32_MIN, INT32_MAX)), 4); break;
     case kJetMoney: {
-        const double v = Number(column, value) * 10000.0;
-        if (std::fabs(v) >= 9.2e18)
-            Refuse(column, "the amount is too large");
-        PutLE(b, std::uint64_t(std::llround(v)), 8);
+        std::int64_t units = 0;
+        switch (CurrencyUnits(value, units)) {
+        case TCurrencyRead::Ok: break;
+        case TCurrencyRead::OutOfRange:
+            Refuse(column, std::string("it lies outside ") + kCurrencyMinText + " to " + kCurrencyMaxText);
+        case TCurrencyRead::NotANumber: Refuse(column, "it is not a number");
+        }
+        PutLE(b, std::uint64_t(units), 8);
         break;
     }
     case kJetFloat: {

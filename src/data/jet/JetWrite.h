@@ -25,6 +25,11 @@ struct TJetStoredValue {
 // row (OLE), or has a type this writer does not encode. Empty when it can.
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
 
+// The count of ten-thousandths EncodeJetValue stores in a currency column
+// for `value` (exact text as Currency.h writes it, a whole number or a
+// double); nothing when it refuses the value.
+std::optional<std::int64_t> JetCurrencyUnits(const TValue& value);
+
 // Largest inline memo this writer stores (the data after the 12-byte
 // header), as Access keeps small memos in the row.
 inline constexpr std::size_t kJetInlineMemoMax = 64;

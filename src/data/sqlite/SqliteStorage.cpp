@@ -35,6 +35,10 @@
 // columns given no value, so that column defaults apply and the file assigns
 // the auto-increment value; one statement is cached per set of columns.
 //
+// A currency field gives its amount as exact decimal text (Currency.h); a
+// changed amount is written as the number CURRENCY columns have always held
+// (whole amounts then become integers by the column's affinity).
+//
 // Checks made before writing, because SQLite does not make them or words
 // them poorly: a null value for a NOT NULL column, and text longer than the
 // size declared for the column ("VARCHAR(20)"). An update checks only the
@@ -44,12 +48,14 @@
 
 #include "SqliteStorage.h"
 
+#include "Currency.h"
 #include "Exception.h"
 #include "SqliteConnection.h"
 #include "SqliteSchema.h"
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -98,6 +104,11 @@ private:
     void CheckValues(const std::vector<TValue>& values, const std::vector<TValue>* original) const;
     // True when Update writes the column (not generated, not the row id).
     bool Updatable(std::size_t column) const;
+    // `values` with each currency amount the field gives as exact text
+    // (Currency.h) turned into the number such a column has always held
+    // (whole amounts become integers by the column's affinity); on an
+    // update (`original` given) only the values it changes.
+    std::vector<TValue> InFileForm(const std::vector<TValue>& values, const std::vector<TValue>* original) const;
     std::string SelectSql() const;
     // Binds `value` to `stmt`; throws when SQLite refuses it (too large).
     void Bind(sqlite3_stmt* stmt, int index, const TValue& value) const;
@@ -421,6 +432,24 @@ bool TSqliteStorage::Updatable(std::size_t column) const
     return !table_->columns[column].info.readOnly && int(column) != table_->aliasColumn;
 }
 
+std::vector<TValue> TSqliteStorage::InFileForm(const std::vector<TValue>& values,
+                                               const std::vector<TValue>* original) const
+{
+    std::vector<TValue> out = values;
+    for (std::size_t c = 0; c < out.size() && c < table_->columns.size(); ++c) {
+        const TValue& v = values[c];
+        if (table_->columns[c].info.type != ftCurrency || v.Kind() != TValueKind::Text ||
+            (original && c < original->size() && (*original)[c] == v))
+            continue;
+        const std::string_view text = v.AsBytes();
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size() && RoundedCurrencyText(text) == std::string(text))
+            out[c] = TValue::Float(number);
+    }
+    return out;
+}
+
 void TSqliteStorage::CheckValues(const std::vector<TValue>& values, const std::vector<TValue>* original) const
 {
     const bool inserting = original == nullptr;
@@ -575,9 +604,10 @@ TSqliteStatement& TSqliteStorage::DeleteStatement()
     return delete_;
 }
 
-std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, std::int64_t& key)
+std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& posted, std::int64_t& key)
 {
-    RequireWritable(values.size());
+    RequireWritable(posted.size());
+    const std::vector<TValue> values = InFileForm(posted, nullptr);
     CheckValues(values, nullptr);
     std::string mask(values.size(), '0');
     for (std::size_t c = 0; c < values.size(); ++c)
@@ -612,10 +642,11 @@ std::vector<TValue> TSqliteStorage::Insert(const std::vector<TValue>& values, st
 }
 
 std::vector<TValue> TSqliteStorage::Update(std::int64_t key, const std::vector<TValue>& original,
-                                           const std::vector<TValue>& current)
+                                           const std::vector<TValue>& posted)
 {
-    RequireWritable(current.size());
+    RequireWritable(posted.size());
     RequireWritable(original.size());
+    const std::vector<TValue> current = InFileForm(posted, &original);
     CheckValues(current, &original);
     sqlite3_stmt* update = UpdateStatement().Get();
 

@@ -122,8 +122,8 @@ TEST_F(JetAutomaticColumnTest, TheGuidFlagOnColumnsOfOtherTypesLocksNothing)
         {"delTestV2003.mdb", "Table", "b", 0x42, TValue::Text("a ship name")},
         {"testV2003.mdb", "Table1", "D", 0x43, TValue::Integer(-1234)},
         {"testV2003.mdb", "Table1", "G", 0x43, TValue::Text("1960-05-04 00:00:00")},
-        {"testV2003.mdb", "Table1", "H", 0x43, TValue::Float(12.5)},
-        {"testV1997.mdb", "Table1", "H", 0x43, TValue::Float(-7.25)},
+        {"testV2003.mdb", "Table1", "H", 0x43, TValue::Text("12.5000")},
+        {"testV1997.mdb", "Table1", "H", 0x43, TValue::Text("-7.2500")},
     };
     jetfixture::TScratch scratch;
     for (const Case& c : cases) {

@@ -95,13 +95,11 @@ QString Mismatch(const QString& type, const QJsonValue& theirs, const TValue& ou
         return differ(QString::number(a, 'g', 17), ours.Kind() == TValueKind::Float ? QString::number(ours.AsFloat(), 'g', 17) : QStringLiteral("other"));
     }
     if (type == QLatin1String("currency")) {
-        // mdb-reader gives the exact amount as text with four decimals.
+        // Both give the exact amount as text with four decimals.
         const QString text = theirs.toString();
-        const qint64 expected = QString(text).remove(QLatin1Char('.')).toLongLong();
-        if (ours.Kind() == TValueKind::Float && text.indexOf(QLatin1Char('.')) == text.size() - 5 &&
-            std::llround(ours.AsFloat() * 10000.0) == expected)
+        if (ours.Kind() == TValueKind::Text && OurText(ours) == text)
             return {};
-        return differ(text, ours.Kind() == TValueKind::Float ? QString::number(ours.AsFloat(), 'f', 4) : QStringLiteral("other"));
+        return differ(text, ours.Kind() == TValueKind::Text ? OurText(ours) : QStringLiteral("other"));
     }
     if (type == QLatin1String("numeric")) {
         if (ours.Kind() == TValueKind::Text && CanonicalDecimal(OurText(ours)) == CanonicalDecimal(theirs.toString()))
@@ -295,7 +293,7 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         TValue value;
     };
     const TChange changes[] = {
-        {"testV2003.mdb", "Table1", 0, "H", TValue::Float(99.125)},
+        {"testV2003.mdb", "Table1", 0, "H", TValue::Text("-922337203685477.5808")},
         {"testV1997.mdb", "Table1", 1, "G", TValue::Text("2001-09-09 01:46:40")},
         {"delTestV2003.mdb", "Table", 0, "b", TValue::Text("a longer text than before")},
         {"overflowTestV2003.mdb", "Table1", 2, "data5", TValue::Text("moved and written")},
@@ -339,7 +337,7 @@ TEST(JetCrossCheck, ColumnsFlaggedLikeAGuidOfOtherTypesReadAsMdbReaderReadsThem)
         {"delTestV2003.mdb", "Table", "b", TValue::Text("a ship name")},
         {"testV2003.mdb", "Table1", "D", TValue::Integer(-1234)},
         {"testV2003.mdb", "Table1", "G", TValue::Text("1960-05-04 00:00:00")},
-        {"testV1997.mdb", "Table1", "H", TValue::Float(-7.25)},
+        {"testV1997.mdb", "Table1", "H", TValue::Text("922337203685477.5807")},
     };
     jetfixture::TScratch scratch;
     std::vector<std::string> paths;

@@ -3,6 +3,7 @@
 // 9999, negative times, or odd currency amounts, so they are tested here
 // against tables of stored values.
 
+#include "Currency.h"
 #include "JetHeader.h"
 #include "JetValue.h"
 
@@ -71,17 +72,17 @@ TEST(JetDateText, GivesNothingOutsideYearsOneTo9999)
         EXPECT_FALSE(JetDateText(days).has_value()) << days;
 }
 
-TEST(JetCurrencyValue, IsTheDoubleNearestTheExactAmount)
+TEST(JetCurrencyValue, IsTheExactAmount)
 {
-    struct Case { std::int64_t stored; double value; };
+    struct Case { std::int64_t stored; const char* value; };
     const Case cases[] = {
-        {35000, 3.5}, {0, 0.0}, {1, 0.0001}, {-1, -0.0001}, {12345, 1.2345},
-        {-9999999, -999.9999}, {1234567890123, 123456789.0123},
-        {std::numeric_limits<std::int64_t>::max(), 922337203685477.5807},
-        {std::numeric_limits<std::int64_t>::min(), -922337203685477.5808},
+        {35000, "3.5000"}, {0, "0.0000"}, {1, "0.0001"}, {-1, "-0.0001"}, {12345, "1.2345"},
+        {-9999999, "-999.9999"}, {1234567890123, "123456789.0123"}, {123456789012345678, "12345678901234.5678"},
+        {std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+        {std::numeric_limits<std::int64_t>::min(), "-922337203685477.5808"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(JetCurrencyValue(c.stored), c.value) << c.stored;
+        EXPECT_EQ(CurrencyText(c.stored), c.value) << c.stored;
 }
 
 TEST(JetNumericText, IsExactDecimalText)

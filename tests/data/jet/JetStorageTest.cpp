@@ -103,9 +103,9 @@ TEST_F(JetStorageTest, BasicTypesReadExactly)
 {
     // Both files hold the same two rows; each lists them in its stored order.
     const std::vector<TValue> first = {Text("abcdefg"), Text("hijklmnop"), Int(2), Int(222), Int(333333333),
-                                       Float(444.555), Text("1974-09-21 00:00:00"), Float(3.5), Int(1)};
+                                       Float(444.555), Text("1974-09-21 00:00:00"), Text("3.5000"), Int(1)};
     const std::vector<TValue> second = {Text("a"), Text("b"), Int(0), Int(0), Int(0),
-                                        Float(0), Text("1981-12-12 00:00:00"), Float(0), Int(0)};
+                                        Float(0), Text("1981-12-12 00:00:00"), Text("0.0000"), Int(0)};
     const TTable v2003 = Read("testV2003.mdb", "Table1");
     ASSERT_EQ(v2003.rows.RowCount(), 2u);
     EXPECT_EQ(v2003.rows.GetRow(0), first);
