@@ -2,8 +2,8 @@
 // TValue: one cell value as storage engines read and write it. It mirrors the
 // storage classes of the files we read: null, 64-bit integer, double, UTF-8
 // text and raw bytes. Dates travel as text "YYYY-MM-DD" or
-// "YYYY-MM-DD HH:MM:SS[.fff]"; booleans as integers 0 and 1; currency as a
-// double with at most four decimals.
+// "YYYY-MM-DD HH:MM:SS[.fff]"; booleans as integers 0 and 1; currency as
+// exact text with four decimals (Currency.h) or a SQLite file's number.
 
 #include <cstdint>
 #include <string>
