@@ -144,8 +144,8 @@ TEST_F(TextSizeTest, SqliteFieldRefusesALongTextWholeAndPastesCutBetweenCharacte
 TEST_F(TextSizeTest, AccessFilesCountUtf16UnitsOrCodePageBytes)
 {
     // Access 2000 and later: UTF-16 units, an emoji takes two. Access 97:
-    // bytes of the file's code page; the writer holds ASCII in every code
-    // page, so the cut is shown with a character of two bytes in GBK.
+    // bytes of the file's code page (double-byte code pages are in the
+    // TextLimit table above; this writer holds only ASCII in them).
     struct Case {
         const char* fixture;
         const char* table;
@@ -160,8 +160,12 @@ TEST_F(TextSizeTest, AccessFilesCountUtf16UnitsOrCodePageBytes)
         {"delTestV2003.mdb", "Table", "b", "a", "z", TTextUnit::Utf16Units, "\xF0\x9F\x98\x80" "y",
          "\xF0\x9F\x98\x80"},
         {"delTestV2003.mdb", "Table", "b", "a", "z", TTextUnit::Utf16Units, "y\xF0\x9F\x98\x80", "y"},
-        {"charsetGBK.mdb", "table1", "field1", "ID", "2", TTextUnit::CodePageBytes, "y\xE6\xBC\xA2", "y"},
-        {"charsetGBK.mdb", "table1", "field1", "ID", "2", TTextUnit::CodePageBytes, "yz", "yz"},
+        // The file's header names Windows-1252: "€" is one byte there (three
+        // in UTF-8).
+        {"charsetGBK.mdb", "table1", "field1", "ID", "2", TTextUnit::CodePageBytes, "y\xE2\x82\xAC" "z",
+         "y\xE2\x82\xAC"},
+        {"charsetGBK.mdb", "table1", "field1", "ID", "2", TTextUnit::CodePageBytes, "\xE2\x82\xAC\xC3\xBC",
+         "\xE2\x82\xAC\xC3\xBC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.tail);
@@ -172,6 +176,7 @@ TEST_F(TextSizeTest, AccessFilesCountUtf16UnitsOrCodePageBytes)
         TField* field = t->FieldByName(QString::fromLatin1(c.column));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->SizeCounting().unit, c.unit);
+        SCOPED_TRACE("code page " + std::to_string(field->SizeCounting().codePage));
         ASSERT_GT(field->Size(), 2);
         const QString start(field->Size() - 2, QLatin1Char('x'));
         const QString text = start + U(c.tail);
