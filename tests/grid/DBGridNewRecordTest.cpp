@@ -140,6 +140,10 @@ void DBGridNewRecordTest::newRecordWaitsForRequiredColumns_data()
     QTest::newRow("a read-only required column: posted at once, refused naming it")
         << "ro:3 ins c2 =VW tab" << audi << QStringList{"The field 'Model' cannot contain a Null value."}
         << "browse" << 2 << "Audi|A4|2000";
+    QTest::newRow("refused at once, then Down on the last record")
+        << "ro:3 ins c4 =1999 enter down" << audi
+        << QStringList{"The fields 'Make' and 'Model' cannot contain a Null value."} << "browse" << 2
+        << "Audi|A4|2000";
     QTest::newRow("a hidden required column: posted at once, refused naming it")
         << "hide:3 ins c2 =VW tab" << audi << QStringList{"The field 'Model' cannot contain a Null value."}
         << "browse" << 2 << "Audi|A4|2000";
