@@ -10,8 +10,9 @@
 //          the file's own journal mode (rollback) (target: at most 1.5);
 //          the grid is shown with its footer, as in the window.
 //
-//   clipboard_bench [folder] [rows of the large copy] [paste rounds]
-//   (defaults: /tmp/cars-clipboard-bench, 1000000, 1; 0 skips a part).
+//   clipboard_bench [folder] [rows of the large copy] [paste rounds] [paste]
+//   (defaults: /tmp/cars-clipboard-bench, 1000000, 1; 0 skips a part; the
+//   word "paste" last runs the paste part alone).
 // Each post waits for the disk (synchronous=FULL), so a paste round takes
 // 10,000 times the disk's flush time, twice: minutes on a slow disk.
 
@@ -208,10 +209,13 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QDir().mkpath(QString::fromStdString(folder));
 
+    const bool pasteOnly = argc > 4 && std::string(argv[4]) == "paste";
+
     // Copy: 100k rows against the floor.
     const std::string copyPath = folder + "/copy-100k.mdb";
-    WriteWideTable(copyPath, "Cars", kCopyRows);
-    {
+    if (!pasteOnly)
+        WriteWideTable(copyPath, "Cars", kCopyRows);
+    if (!pasteOnly) {
         TGridOnTable t(copyPath);
         std::vector<double> copies, floors;
         qsizetype length = 0;
@@ -230,7 +234,7 @@ int main(int argc, char** argv)
     std::filesystem::remove(copyPath);
 
     // Copy of the large table: its time.
-    if (largeRows > 0) {
+    if (largeRows > 0 && !pasteOnly) {
         const std::string largePath = folder + "/copy-large.mdb";
         WriteWideTable(largePath, "Cars", largeRows);
         {

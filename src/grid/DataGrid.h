@@ -139,7 +139,7 @@ public:
     void SetBusyCursorDelay(int ms) { busyCursorDelayMs_ = ms; }
     // How long a paste writes before it leaves the file alone for a moment,
     // so that other programs waiting to write get their turn, in
-    // milliseconds (default 2000).
+    // milliseconds (default 2500).
     int FileShareInterval() const { return fileShareIntervalMs_; }
     void SetFileShareInterval(int ms) { fileShareIntervalMs_ = ms; }
 
@@ -500,7 +500,7 @@ private:
     TEditorType defaultEditor_ = edNormal;
     int maxComboLength_ = 0;
     int busyCursorDelayMs_ = 500;
-    int fileShareIntervalMs_ = 2000;
+    int fileShareIntervalMs_ = 2500;
     TControlLook controlLook_;
     bool activeCellShow_ = false;
     TFont activeCellFont_;

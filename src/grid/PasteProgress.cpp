@@ -17,7 +17,7 @@
 namespace {
 
 // How often a shown paste handles the window's events (repaint, Esc).
-constexpr qint64 kEventsEveryMs = 150;
+constexpr qint64 kEventsEveryMs = 400;
 // How long the paste leaves the file alone for other writers: longer than
 // the longest wait between two retries of SQLite's busy handler (100 ms).
 constexpr int kShareMs = 110;

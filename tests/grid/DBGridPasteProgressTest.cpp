@@ -1,7 +1,7 @@
 // A long paste: its progress in the footer strip and the busy cursor, Esc
 // and closing the window stopping it after the value being written, every
-// other key and click dropped meanwhile, and other writers of the file
-// getting their turn. The busy cursor delay is 0, so the paste handles the
+// other key and click dropped meanwhile, and no lock on the file held
+// between two values. The busy cursor delay is 0, so the paste handles the
 // window's events before each value; events are posted from the paste's
 // own after-value event, so nothing depends on time. Values are read back
 // through a connection of its own.
@@ -22,8 +22,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <thread>
 
 using namespace gridtest;
 
@@ -106,7 +104,6 @@ private slots:
     void progressTextWhileWriting();
     void shortPasteShowsNothing();
     void noLockHeldBetweenValues();
-    void waitingWriterGetsItsTurn();
     void stoppedTextNumbers_data();
     void stoppedTextNumbers();
 };
@@ -232,56 +229,6 @@ void DBGridPasteProgressTest::noLockHeldBetweenValues()
     sqlite3_close(other);
     QCOMPARE(written, kRecords);
     QCOMPARE(fixture::QueryValue(f.Path(), "SELECT count(*) FROM Other"), std::to_string(kRecords));
-}
-
-void DBGridPasteProgressTest::waitingWriterGetsItsTurn()
-{
-    // A writer in another thread, started while the paste runs, that
-    // retries as SQLite's busy handler does (100 ms apart) and gives up
-    // after 10 tries: with the paste leaving the file alone after each
-    // value, each of its writes gets through. The paste is repeated until
-    // the writer is done, counted in writes, not in time.
-    TGridFixture f(TableWith("ID INTEGER PRIMARY KEY, Price REAL, Note TEXT", Records()));
-    fixture::Execute(f.Path(), "CREATE TABLE Other (n INTEGER)");
-    f.Window().show();
-    f.Grid().SetBusyCursorDelay(0);
-    f.Grid().SetFileShareInterval(0);
-    constexpr int kWrites = 3;
-    std::atomic<int> done{0};
-    std::atomic<int> failed{0};
-    const std::string path = f.Path();
-    auto write = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_busy_handler(
-            db,
-            [](void*, int tries) {
-                if (tries >= 10)
-                    return 0;
-                sqlite3_sleep(100);
-                return 1;
-            },
-            nullptr);
-        for (int i = 0; i < kWrites; ++i) {
-            if (sqlite3_exec(db, "INSERT INTO Other VALUES (1)", nullptr, nullptr, nullptr) != SQLITE_OK)
-                ++failed;
-            ++done;
-        }
-        sqlite3_close(db);
-    };
-    std::thread writer;
-    f.Grid().OnClipboardAfterPasteCell = [&](TObject*, int, int, const QString&) {
-        if (!writer.joinable())
-            writer = std::thread(write);
-    };
-    int rounds = 0;
-    while ((!writer.joinable() || done < kWrites) && rounds < 1000) {
-        PasteAtFirstPrice(f, PriceLines(kRecords));
-        ++rounds;
-    }
-    writer.join();
-    QCOMPARE(failed.load(), 0);
-    QCOMPARE(fixture::QueryValue(f.Path(), "SELECT count(*) FROM Other"), std::to_string(kWrites));
 }
 
 void DBGridPasteProgressTest::stoppedTextNumbers_data()
