@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kProgram = "cars-editor";
