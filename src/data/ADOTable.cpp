@@ -34,6 +34,13 @@ void TADOTable::SetConnectionString(const QString& connectionString)
     connectionString_ = connectionString;
 }
 
+void TADOTable::SetDatabaseFile(const QString& path)
+{
+    if (Active())
+        throw EDatabaseError("Operation not allowed on an open dataset");
+    databaseFile_ = path;
+}
+
 void TADOTable::SetTableName(const QString& tableName)
 {
     if (Active())
@@ -43,6 +50,8 @@ void TADOTable::SetTableName(const QString& tableName)
 
 QString TADOTable::DatabasePath() const
 {
+    if (!databaseFile_.isEmpty())
+        return databaseFile_;
     const QString source = ConnectionStringValue(connectionString_, QStringLiteral("Data Source"));
     if (source.isEmpty())
         return {};

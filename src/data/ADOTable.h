@@ -26,6 +26,14 @@ public:
     const QString& ConnectionString() const { return connectionString_; }
     // REQUIRES: the table is closed (EDatabaseError otherwise).
     void SetConnectionString(const QString& connectionString);
+    // A database file to open instead of the one the connection string
+    // names, taken exactly as it is: never read as a connection string (it
+    // may hold ';', '=' or '"'), '\' not taken for a separator, a relative
+    // path left relative, so that messages name it as given. Empty (the
+    // default): the connection string's Data Source.
+    // REQUIRES: the table is closed (EDatabaseError otherwise).
+    const QString& DatabaseFile() const { return databaseFile_; }
+    void SetDatabaseFile(const QString& path);
     // Matched without regard to letter case when the table opens.
     const QString& TableName() const { return tableName_; }
     void SetTableName(const QString& tableName);
@@ -50,8 +58,8 @@ public:
     std::size_t FirstReadRows() const { return firstReadRows_; }
     void SetFirstReadRows(std::size_t rows) { firstReadRows_ = rows; }
 
-    // The file the connection string names, resolved against the current
-    // directory.
+    // DatabaseFile() when set; else the file the connection string names,
+    // resolved against the current directory.
     QString DatabasePath() const;
     // The file the open table was read from: DatabasePath(), or the one file
     // of its folder whose name matches it without regard to letter case
@@ -72,6 +80,7 @@ protected:
 
 private:
     QString connectionString_;
+    QString databaseFile_;
     QString tableName_;
     TCursorType cursorType_ = ctStatic;
     std::unique_ptr<TStorageEngine> engine_;

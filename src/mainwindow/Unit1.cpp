@@ -9,6 +9,12 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+QString& FileArgumentStore()
+{
+    static QString path;
+    return path;
+}
+
 // Records read when the table opens: more than a screen holds; the rest
 // comes in idle time.
 constexpr std::size_t kFirstScreenRecords = 200;
@@ -41,12 +47,23 @@ TForm1::~TForm1()
     table_.reset();
 }
 
+void TForm1::SetFileArgument(const QString& path)
+{
+    FileArgumentStore() = path;
+}
+
+const QString& TForm1::FileArgument()
+{
+    return FileArgumentStore();
+}
+
 // ---------------------------------------------------------------- handlers
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
     ADOTable1->SetActive(false);
     ADOTable1->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\cars.mdb;Persist Security Info=False"));
+    ADOTable1->SetDatabaseFile(FileArgument());  // empty: the connection string's file
     ADOTable1->SetTableName(QStringLiteral("Cars"));
     ADOTable1->SetActive(true);
     DBDataGrid1->FloatingFooter().SetVisible(true);

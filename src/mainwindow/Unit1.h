@@ -37,6 +37,12 @@ public:
     TADOTable* ADOTable1 = nullptr;
     TDataSource* DataSource1 = nullptr;
 
+    // The database file the window opens instead of "./cars.mdb": the
+    // program's FILE argument, a path taken as it is. Empty (the default):
+    // the stored connection string's "./cars.mdb". FormCreate reads it.
+    static void SetFileArgument(const QString& path);
+    static const QString& FileArgument();
+
     // Handlers.
     void FormCreate(TObject* Sender);
     void CheckBox1Click(TObject* Sender);

@@ -2,6 +2,7 @@
 // connection, optimistic conflicts and the order of notifications.
 
 #include "TableFixture.h"
+#include "JetFixtures.h"
 
 #include "Exception.h"
 
@@ -376,9 +377,8 @@ TEST_F(TableTest, DataSourceAutoEditAndEnabled)
 
 TEST(ReadOnlyTable, AccessFileOpensButRefusesEveryWrite)
 {
-    const QString path = QStringLiteral(CARS_TESTDATA_DIR "/jet/testV2003.mdb");
-    if (!QFileInfo::exists(path))
-        GTEST_SKIP() << "Access fixtures not found at " << path.toStdString();
+    const jetfixture::TScratch scratch;
+    const QString path = QString::fromStdString(jetfixture::ReadOnlyCopy("testV2003.mdb", scratch));
     TADOTable t;
     t.SetConnectionString(QStringLiteral("Data Source=") + path);
     t.SetTableName(QStringLiteral("table1"));

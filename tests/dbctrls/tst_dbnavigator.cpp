@@ -6,6 +6,7 @@
 #include "ADOTable.h"
 #include "Application.h"
 #include "DBNavigator.h"
+#include "JetFixtures.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
 
@@ -94,10 +95,6 @@ struct TNavFixture {
     TDBNavigator* navigator = nullptr;
 };
 
-QString ReadOnlyFile()
-{
-    return QStringLiteral(CARS_TESTDATA_DIR "/jet/testV1997.mdb");
-}
 
 // The darkest grey level in `image`.
 int DarkestLevel(const QImage& image)
@@ -241,9 +238,8 @@ private slots:
     // A table that cannot be modified allows moving only.
     void enableRulesReadOnlyTable()
     {
-        if (!QFileInfo::exists(ReadOnlyFile()))
-            QSKIP("the Access fixtures are not there");
-        TNavFixture f(ReadOnlyFile(), "Table1");
+        const jetfixture::TScratch scratch;
+        TNavFixture f(QString::fromStdString(jetfixture::ReadOnlyCopy("testV1997.mdb", scratch)), "Table1");
         QVERIFY(!f.table.CanModify());
         QCOMPARE(f.Enabled(), QString("Next Last"));
         f.Click("Last");

@@ -143,8 +143,6 @@ void Form1Test::opensTheCarsTableOfTheCurrentFolder()
 // decimal columns cannot be written and open none.
 void Form1Test::accessFileIsEditedThroughACheckedCopy()
 {
-    if (!jetfixture::Present())
-        QSKIP("Access fixtures not found");
     TMessageCapture messages;
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("cars.mdb")).toStdString();

@@ -43,8 +43,6 @@ std::uint16_t U16(const std::string& bytes, std::size_t at)
 
 class JetCheckTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
 };
 
 } // namespace

@@ -25,7 +25,6 @@ class JetCommitTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_JET_FIXTURES();
         original_ = jetfixture::ReadBytes(Path("compIndexTestV2003.mdb"));
         path_ = scratch_.Path("cars.mdb");
         jetfixture::WriteBytes(path_, original_);

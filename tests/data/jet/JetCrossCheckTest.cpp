@@ -259,7 +259,6 @@ int CrossCheck(const std::vector<std::string>& paths)
 // Skips the test unless Node.js is there; fails it when mdb-reader is not.
 #define REQUIRE_MDB_READER()                                                                                    \
     do {                                                                                                        \
-        SKIP_WITHOUT_JET_FIXTURES();                                                                            \
         const QString node = QStringLiteral(JET_NODE_EXECUTABLE);                                               \
         if (node.isEmpty() || node.endsWith(QLatin1String("NOTFOUND")) || !QFileInfo(node).isExecutable())     \
             GTEST_SKIP() << "Node.js was not found when the project was configured; the cross-check is skipped."; \

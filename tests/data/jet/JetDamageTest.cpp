@@ -151,8 +151,6 @@ private:
 
 class JetDamageTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
 };
 
 } // namespace

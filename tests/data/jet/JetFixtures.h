@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the Jet engine's tests: where the genuine Access fixtures are,
-// a skip when they are absent, and scratch folders for altered copies.
+// Shared by the Jet engine's tests: where the genuine Access fixtures are
+// (tests/fixtures/jet), and scratch folders for altered and read-only
+// copies. The fixtures themselves are never written.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,8 @@
 
 namespace jetfixture {
 
-inline std::filesystem::path Dir() { return std::filesystem::path(CARS_TESTDATA_DIR) / "jet"; }
+inline std::filesystem::path Dir() { return std::filesystem::path(CARS_FIXTURES_DIR) / "jet"; }
 inline std::string Path(const std::string& file) { return (Dir() / file).string(); }
-inline bool Present() { return std::filesystem::is_directory(Dir()); }
 
 // Every .mdb fixture, sorted by name.
 inline std::vector<std::string> Files()
@@ -56,6 +56,19 @@ private:
     std::filesystem::path dir_;
 };
 
+// A copy of the fixture `file` in `scratch`, under the same name, with every
+// write bit taken off: for a test that needs a file no one may write. The
+// fixtures themselves carry whatever bits a checkout gives them.
+inline std::string ReadOnlyCopy(const std::string& file, const TScratch& scratch)
+{
+    namespace fs = std::filesystem;
+    const std::string to = scratch.Path(file);
+    fs::copy_file(Path(file), to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    return to;
+}
+
 // Copies the Jet 4 fixture `file` to `to` with its user table `from`
 // renamed to `name` (for example a table "Cars" for the window). The name is
 // changed where the catalog (MSysObjects, the rows on pages owned by page 2)
@@ -93,13 +106,6 @@ inline bool CopyRenamingTable(const std::string& file, const std::string& to, co
 }
 
 } // namespace jetfixture
-
-#define SKIP_WITHOUT_JET_FIXTURES()                                                                        \
-    do {                                                                                                    \
-        if (!jetfixture::Present())                                                                         \
-            GTEST_SKIP() << "The Access fixtures are not at " << jetfixture::Dir()                          \
-                         << " (set CARS_TESTDATA_DIR when configuring); skipped.";                          \
-    } while (false)
 
 #include "Value.h"
 

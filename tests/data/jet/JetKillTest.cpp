@@ -60,8 +60,6 @@ std::vector<std::string> ProblemTexts(const std::string& path)
 
 class JetKillTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
 };
 
 } // namespace

@@ -24,7 +24,6 @@ std::vector<std::vector<TValue>> RowsOf(const TRowStore& rows, std::vector<std::
 
 TEST(JetSliceRead, SlicesTogetherAreTheFullReadOfEveryTable)
 {
-    SKIP_WITHOUT_JET_FIXTURES();
     int tablesInSeveralSlices = 0;
     for (const std::string& file : jetfixture::Files()) {
         SCOPED_TRACE(file);

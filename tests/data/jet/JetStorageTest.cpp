@@ -42,8 +42,6 @@ std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
 
 class JetStorageTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
 };
 
 } // namespace
@@ -299,7 +297,8 @@ TEST_F(JetStorageTest, FindsUserTablesIgnoringCase)
 
 TEST_F(JetStorageTest, WritesAreRefusedAndTheFileIsOpenReadOnly)
 {
-    const std::string path = Path("testV2003.mdb");
+    const jetfixture::TScratch scratch;
+    const std::string path = jetfixture::ReadOnlyCopy("testV2003.mdb", scratch);
     auto engine = OpenJetStorage(path);
     EXPECT_TRUE(engine->IsReadOnly());
     engine->OpenTable("Table1");

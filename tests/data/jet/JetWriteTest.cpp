@@ -101,8 +101,6 @@ std::vector<std::uint32_t> ChangedPages(const std::string& a, const std::string&
 class JetWriteTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
-
     // Copies the fixture to cars.mdb in the scratch folder and opens it.
     std::unique_ptr<TStorageEngine> Open(const char* fixture, const char* table, TRowStore& rows, TTableSchema& schema)
     {
