@@ -57,7 +57,6 @@ protected:
 
 TEST_F(CurrencyFieldTest, AccessAmountsAreExactFromTextToFileAndBack)
 {
-    SKIP_WITHOUT_JET_FIXTURES();
     const QLocale c = QLocale::c(), german(QLocale::German, QLocale::Germany);
     struct Case { QLocale locale; const char* typed; const char* display; const char* edit; const char* exported; };
     const Case cases[] = {
@@ -100,7 +99,6 @@ TEST_F(CurrencyFieldTest, AccessAmountsAreExactFromTextToFileAndBack)
 
 TEST_F(CurrencyFieldTest, AccessAmountsBeyondTheRangeAreRefusedAndTheFileKeepsItsValue)
 {
-    SKIP_WITHOUT_JET_FIXTURES();
     const QLocale c = QLocale::c(), german(QLocale::German, QLocale::Germany);
     struct Case { QLocale locale; const char* typed; };
     const Case cases[] = {

@@ -31,10 +31,8 @@ protected:
     // A writable copy of the Access fixture `name` in the test's folder.
     std::string JetCopy(const std::string& name)
     {
-        const std::string from = std::string(CARS_TESTDATA_DIR) + "/jet/" + name;
+        const std::string from = std::string(CARS_FIXTURES_DIR) + "/jet/" + name;
         const std::string to = dir_.filePath(QString::fromStdString(name)).toStdString();
-        if (!std::filesystem::exists(from))
-            return {};
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
         return to;
@@ -170,8 +168,6 @@ TEST_F(TextSizeTest, AccessFilesCountUtf16UnitsOrCodePageBytes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.tail);
         const std::string file = JetCopy(c.fixture);
-        if (file.empty())
-            GTEST_SKIP() << "the Access fixtures are not there";
         auto t = OpenFile(file, QString::fromLatin1(c.table));
         TField* field = t->FieldByName(QString::fromLatin1(c.column));
         ASSERT_NE(field, nullptr);

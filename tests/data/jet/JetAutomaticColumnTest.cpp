@@ -58,8 +58,6 @@ std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
 
 class JetAutomaticColumnTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_JET_FIXTURES(); }
 };
 
 } // namespace
