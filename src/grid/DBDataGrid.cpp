@@ -268,8 +268,13 @@ TCellContent TDBDataGrid::ShownCellContent(int col, int row, qsizetype maxChars)
     }
     if (col < FixedCols() || row == FooterRow() || !ActiveDataSet())
         return {};
-    if (!item)
-        return TDataGrid::ShownCellContent(col, row, maxChars);
+    if (!item) {
+        // The plain grid's own text (TDataGrid::ShownCellContent would ask
+        // this grid's CellContent again).
+        TCellContent content = TDataGrid::CellContent(col, row);
+        content.text = ShortenedText(content.text, maxChars);
+        return content;
+    }
     return DataCellContent(*item, FieldOfColumn(col), rows_.RecordOfRow(row), showBooleanFields_, showMemoFields_,
                            maxChars);
 }
