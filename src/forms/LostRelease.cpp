@@ -18,6 +18,11 @@ void DeliverLostRelease(QAbstractButton& button, const QMouseEvent& press)
 {
     if (!button.isDown())
         return;
+    const bool takesFocus = button.focusPolicy() & Qt::ClickFocus;
+    if (takesFocus && button.window()->focusWidget() != &button) {
+        button.setDown(false);
+        return;
+    }
     QMouseEvent release(QEvent::MouseButtonRelease, press.position(), press.scenePosition(),
                         press.globalPosition(), press.button(), Qt::NoButton, press.modifiers(),
                         press.pointingDevice());

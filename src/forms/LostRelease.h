@@ -14,7 +14,10 @@
 // whose button is already up again when the control receives it had its
 // release taken by a loop in between. The controls of the forms layer then
 // complete the click themselves, as the release would have done: the user
-// clicked the control, and nothing the box said cancels that click.
+// clicked the control, and nothing the box said cancels that click. Unless
+// the work the focus change ended took the focus back to go on (an edit that
+// stays open with a text its field refused): the click is then dropped, as
+// the edit has not ended, and the control is drawn up again.
 
 class QAbstractButton;
 class QMouseEvent;
@@ -25,5 +28,7 @@ bool ReleaseTakenDuringPress(const QMouseEvent& press);
 
 // Delivers the release that `press` lost to `button`, after the button has
 // taken the press: a release over the button clicks it (toggling a check
-// box and firing its clicked signal), as it does for a whole click.
+// box and firing its clicked signal), as it does for a whole click. When
+// the focus the press gave the button has gone back elsewhere in its
+// window, the click is dropped and the button is only drawn up again.
 void DeliverLostRelease(QAbstractButton& button, const QMouseEvent& press);

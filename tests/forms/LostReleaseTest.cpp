@@ -19,16 +19,27 @@
 namespace {
 
 // A text box that shows a message box when it loses the focus, as an edit
-// refused on leaving does.
+// refused on leaving does. With `keepsFocus` it takes the focus back first,
+// as an edit does that stays open with its text (a text too long for its
+// field).
 class TRefusingEdit : public QLineEdit
 {
+public:
+    explicit TRefusingEdit(bool keepsFocus) : keepsFocus_(keepsFocus) {}
+
 protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        if (event->reason() == Qt::MouseFocusReason)
-            ShowMessage(QStringLiteral("Refused"));
+        if (event->reason() != Qt::MouseFocusReason)
+            return;
+        if (keepsFocus_)
+            setFocus(Qt::OtherFocusReason);
+        ShowMessage(QStringLiteral("Refused"));
     }
+
+private:
+    bool keepsFocus_;
 };
 
 // While a modal box is open: the user lets the mouse button go (over the
@@ -64,20 +75,24 @@ private slots:
 void LostReleaseTest::clickEndingARefusedEditTakesEffect_data()
 {
     QTest::addColumn<bool>("checkBox");
-    QTest::addColumn<bool>("boxShown");   // the edit refuses on leaving
-    QTest::newRow("check box, refused edit") << true << true;
-    QTest::newRow("button, refused edit") << false << true;
-    QTest::newRow("check box, no box") << true << false;
-    QTest::newRow("button, no box") << false << false;
+    QTest::addColumn<bool>("boxShown");     // the edit refuses on leaving
+    QTest::addColumn<bool>("editStays");    // and keeps the focus
+    QTest::newRow("check box, refused edit") << true << true << false;
+    QTest::newRow("button, refused edit") << false << true << false;
+    QTest::newRow("check box, no box") << true << false << false;
+    QTest::newRow("button, no box") << false << false << false;
+    QTest::newRow("check box, edit stays open") << true << true << true;
+    QTest::newRow("button, edit stays open") << false << true << true;
 }
 
 void LostReleaseTest::clickEndingARefusedEditTakesEffect()
 {
     QFETCH(bool, checkBox);
     QFETCH(bool, boxShown);
+    QFETCH(bool, editStays);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    QLineEdit* edit = boxShown ? new TRefusingEdit : new QLineEdit;
+    QLineEdit* edit = boxShown ? new TRefusingEdit(editStays) : new QLineEdit;
     auto* box = new TCheckBox;
     auto* button = new TButton;
     box->SetCaption(QStringLiteral("AdvanceOnEnter"));
@@ -103,9 +118,11 @@ void LostReleaseTest::clickEndingARefusedEditTakesEffect()
     } else {
         QTest::mouseClick(target, Qt::LeftButton);
     }
-    QCOMPARE(clicks, 1);
+    // A click whose focus change the edit undid, by staying open, is
+    // dropped: the edit is still going on.
+    QCOMPARE(clicks, editStays ? 0 : 1);
     QVERIFY(!target->isDown());
-    QCOMPARE(box->Checked(), checkBox);
+    QCOMPARE(box->Checked(), checkBox && !editStays);
 }
 
 QTEST_MAIN(LostReleaseTest)
