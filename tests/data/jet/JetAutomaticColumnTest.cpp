@@ -8,6 +8,7 @@
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetColumnFlags.h"
+#include "JetFixtures.h"
 #include "JetStorage.h"
 #include "JetTableReader.h"
 
@@ -45,15 +46,6 @@ std::vector<std::uint32_t> EveryTable(const TJetFile& file, TJetLibmdb& libmdb)
             pages.push_back(std::uint32_t(i.AsInteger()) & 0x00FFFFFFu);
     });
     return pages;
-}
-
-std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
-{
-    for (std::size_t c = 0; c < schema.columns.size(); ++c)
-        if (schema.columns[c].name == name)
-            return c;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
 }
 
 class JetAutomaticColumnTest : public ::testing::Test

@@ -107,6 +107,7 @@ inline bool CopyRenamingTable(const std::string& file, const std::string& to, co
 
 } // namespace jetfixture
 
+#include "StorageEngine.h"
 #include "Value.h"
 
 // Lets failed comparisons of values print them readably.
@@ -119,4 +120,15 @@ inline void PrintTo(const TValue& v, std::ostream* out)
     case TValueKind::Text: *out << '"' << v.AsBytes() << '"'; break;
     case TValueKind::Blob: *out << v.AsBytes().size() << " bytes"; break;
     }
+}
+
+// The index of the column `name` in `schema`; fails the test (and gives 0)
+// when there is none.
+inline std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
+{
+    for (std::size_t c = 0; c < schema.columns.size(); ++c)
+        if (schema.columns[c].name == name)
+            return c;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
 }

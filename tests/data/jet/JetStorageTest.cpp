@@ -31,15 +31,6 @@ TValue Text(const char* s) { return TValue::Text(s); }
 TValue Int(std::int64_t v) { return TValue::Integer(v); }
 TValue Float(double v) { return TValue::Float(v); }
 
-std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
-{
-    for (std::size_t i = 0; i < schema.columns.size(); ++i)
-        if (schema.columns[i].name == name)
-            return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 class JetStorageTest : public ::testing::Test
 {
 };

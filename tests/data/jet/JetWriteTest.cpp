@@ -79,15 +79,6 @@ std::vector<std::vector<std::string>> Export(const std::string& path, const std:
     return rows;
 }
 
-std::size_t ColumnIndex(const TTableSchema& schema, const std::string& name)
-{
-    for (std::size_t c = 0; c < schema.columns.size(); ++c)
-        if (schema.columns[c].name == name)
-            return c;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
-
 // The pages in which two files of the same size differ.
 std::vector<std::uint32_t> ChangedPages(const std::string& a, const std::string& b, std::size_t pageSize)
 {
