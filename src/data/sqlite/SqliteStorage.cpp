@@ -182,6 +182,9 @@ private:
     // A read in slices goes on where it was. Throws EDatabaseError (and ends
     // the read) when the file cannot be opened again or the table is gone
     // or has other fields now.
+    // Finalizes every statement prepared for the table (the slices, the
+    // row read, update, delete and the cached inserts).
+    void DropStatements();
     void MeetTheFileAsItIs();
     // True when the read in slices goes in row id order (and keeps
     // lastKey and the rows of ours).
@@ -216,12 +219,7 @@ TTableSchema TSqliteStorage::OpenTable(const std::string& tableName)
     if (!table)
         throw EDatabaseError(MissingTableText(tableName, db_.Path()));
     read_.reset();
-    firstSlice_ = {};
-    nextSlice_ = {};
-    selectRow_ = {};
-    update_ = {};
-    delete_ = {};
-    inserts_.clear();
+    DropStatements();
     table_ = std::move(table);
     from_ = "main." + QuoteIdentifier(table_->name);
     return table_->Schema();
@@ -359,6 +357,16 @@ bool TSqliteStorage::ReadByRowId() const
     return read_ && table_ && table_->locator == TRowLocator::RowId && (read_->byKey || read_->snapshot);
 }
 
+void TSqliteStorage::DropStatements()
+{
+    firstSlice_ = {};
+    nextSlice_ = {};
+    selectRow_ = {};
+    update_ = {};
+    delete_ = {};
+    inserts_.clear();
+}
+
 void TSqliteStorage::MeetTheFileAsItIs()
 {
     if (db_.IsOpen() && !tableLost_ && !db_.ChangedByOthers())
@@ -366,12 +374,7 @@ void TSqliteStorage::MeetTheFileAsItIs()
     // Every statement belongs to the connection that goes; none may
     // outlive it, or SQLite would keep that connection, its pages
     // included, until the statement went.
-    firstSlice_ = {};
-    nextSlice_ = {};
-    selectRow_ = {};
-    update_ = {};
-    delete_ = {};
-    inserts_.clear();
+    DropStatements();
     if (read_) {
         read_->whole = {};
         // A write-ahead-log read gives up its snapshot, which holds pages
