@@ -126,11 +126,14 @@ void ReadRealIndexes(TJetBytes def, const TJetLayout& l, std::uint64_t at, std::
         const TJetBytes e = def.subspan(std::size_t(at + l.realIndexDefSkip));
         TJetRealIndex index;
         for (std::size_t k = 0; k < 10; ++k)
-            if (const std::uint16_t column = JetU16(e, 3 * k); column != 0xFFFF)
+            if (const std::uint16_t column = JetU16(e, 3 * k); column != 0xFFFF) {
                 index.columns.push_back(column);
+                index.descending.push_back(e[3 * k + 2] != 0x01); // 0x01 ascending, 0x00 descending
+            }
         index.usageMap = JetU32(e, 30);
         index.rootPage = JetU32(e, 34);
-        index.flags = e[38];
+        // Jet 4 keeps four more bytes before the flags.
+        index.flags = e[l.version == TJetVersion::Jet4 ? 42 : 38];
         table.realIndexes.push_back(std::move(index));
     }
 }

@@ -31,9 +31,10 @@ struct TJetColumn {
 // One physical ("real") index of a table, as its definition lists it.
 struct TJetRealIndex {
     std::vector<std::uint16_t> columns;   // column numbers, most significant first
+    std::vector<bool> descending;         // per entry of `columns`: sorted high to low
     std::uint32_t usageMap = 0;           // pointer (page << 8 | row) to the map of its pages
     std::uint32_t rootPage = 0;
-    std::uint8_t flags = 0;               // 0x01 unique, 0x02 ignores NULL keys
+    std::uint8_t flags = 0;               // 0x01 unique, 0x02 ignores NULL keys, 0x08 NULL refused
 };
 
 struct TJetTableDef {

@@ -8,6 +8,7 @@
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetColumnFlags.h"
+#include "JetFixtureTables.h"
 #include "JetFixtures.h"
 #include "JetStorage.h"
 #include "JetTableReader.h"
@@ -24,28 +25,6 @@ std::vector<std::string> ProblemTexts(const std::string& path)
     for (const TJetProblem& p : CheckJetFile(path))
         texts.push_back(p.Text());
     return texts;
-}
-
-// The first definition page of every table the catalog lists, system tables
-// included.
-std::vector<std::uint32_t> EveryTable(const TJetFile& file, TJetLibmdb& libmdb)
-{
-    const TJetTableDef catalog = ReadJetTable(file, libmdb, kJetCatalogPage);
-    std::size_t id = 0, type = 0;
-    for (std::size_t i = 0; i < catalog.columns.size(); ++i) {
-        if (catalog.columns[i].name == "Id")
-            id = i;
-        if (catalog.columns[i].name == "Type")
-            type = i;
-    }
-    std::vector<std::uint32_t> pages;
-    TJetTableReader reader(file, libmdb, catalog);
-    reader.ForEachRow([&](const std::vector<TJetField>& fields) {
-        const TValue t = reader.Value(type, fields[type]), i = reader.Value(id, fields[id]);
-        if (t.Kind() == TValueKind::Integer && t.AsInteger() == 1 && i.Kind() == TValueKind::Integer)
-            pages.push_back(std::uint32_t(i.AsInteger()) & 0x00FFFFFFu);
-    });
-    return pages;
 }
 
 class JetAutomaticColumnTest : public ::testing::Test
@@ -68,7 +47,7 @@ TEST_F(JetAutomaticColumnTest, EveryFixtureColumnMarkedAutomaticIsOneLibmdbCalls
         TJetFile file(path);
         file.SetLayout(JetLayout(jetfixture::ReadBytes(path)[0x14] == 0 ? TJetVersion::Jet3 : TJetVersion::Jet4));
         TJetLibmdb libmdb(path);
-        for (const std::uint32_t page : EveryTable(file, libmdb)) {
+        for (const std::uint32_t page : jetfixture::EveryTable(file, libmdb)) {
             const TJetTableDef table = ReadJetTable(file, libmdb, page);
             const std::vector<TJetLibmdb::TColumnName> theirs = libmdb.ReadColumns(page);
             for (const TJetColumn& c : table.columns) {

@@ -1,0 +1,139 @@
+// Index keys, proven on the genuine fixtures: for every index of every
+// table (system tables too) of every fixture, the key we build from each
+// row's values is the key the file stores for that row, byte for byte. Text
+// with a character whose sort code is not known is refused, never given a
+// guessed key.
+
+#include "Exception.h"
+#include "JetFixtureTables.h"
+#include "JetFixtures.h"
+#include "JetHeader.h"
+#include "JetIndexKey.h"
+#include "JetIndexPage.h"
+
+#include <map>
+
+namespace {
+
+using jetfixture::Path;
+
+TJetVersion VersionOf(const std::string& path)
+{
+    return jetfixture::ReadBytes(path)[kJetHeaderVersion] == 0 ? TJetVersion::Jet3 : TJetVersion::Jet4;
+}
+
+// Every character U+0001 .. U+00FF once, in order, as UTF-8.
+std::string Latin1Run()
+{
+    std::string s;
+    for (unsigned c = 1; c < 0x100; ++c) {
+        if (c < 0x80) {
+            s += char(c);
+        } else {
+            s += char(0xC0 | c >> 6);
+            s += char(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(JetIndexKey, EveryStoredKeyOfEveryFixtureIsBuiltAgain)
+{
+    std::map<std::uint8_t, int> proven;    // by column type of the index's first column
+    std::vector<std::string> refusals;
+    bool latin1Proven = false;
+    std::size_t entries = 0;
+    for (const std::string& name : jetfixture::Files()) {
+        const std::string path = Path(name);
+        const TJetVersion version = VersionOf(path);
+        TJetFile file(path);
+        file.SetLayout(JetLayout(version));
+        TJetLibmdb libmdb(path);
+        for (const std::uint32_t page : jetfixture::EveryTable(file, libmdb)) {
+            const TJetTableDef table = ReadJetTable(file, libmdb, page);
+            std::map<std::pair<std::uint32_t, std::uint8_t>, std::vector<TValue>> rows;
+            TJetTableReader reader(file, libmdb, table);
+            reader.ForEachRow([&](const std::vector<TJetField>& fields) {
+                std::vector<TValue>& values = rows[{reader.Place().page, reader.Place().slot}];
+                for (std::size_t c = 0; c < fields.size(); ++c)
+                    values.push_back(reader.Value(c, fields[c]));
+            });
+            for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
+                const TJetRealIndex& index = table.realIndexes[i];
+                const std::string where = name + " table " + std::to_string(page) + " index " + std::to_string(i);
+                for (const TJetIndexEntry& entry : ReadJetIndexLeafEntries(file, index.rootPage)) {
+                    ++entries;
+                    const TJetRowPointer row = JetLeafEntryRow(entry);
+                    const auto found = rows.find({row.page, row.row});
+                    ASSERT_NE(found, rows.end()) << where;
+                    const std::vector<std::uint8_t> stored(entry.begin(), entry.end() - 4);
+                    try {
+                        EXPECT_EQ(JetIndexKey(table, index, found->second, version), stored) << where;
+                        for (const std::uint16_t n : index.columns)
+                            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                                if (table.columns[c].number == n) {
+                                    ++proven[table.columns[c].type];
+                                    if (found->second[c] == TValue::Text(Latin1Run()))
+                                        latin1Proven = true;
+                                }
+                    } catch (const EDatabaseError& e) {
+                        refusals.push_back(e.Message());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(entries, 1000u);
+    EXPECT_GT(proven[kJetLong], 1000);
+    EXPECT_GT(proven[kJetText], 100);
+    // The value that holds every character up to U+00FF gets its stored key:
+    // the whole Jet 4 table is confirmed by it.
+    EXPECT_TRUE(latin1Proven);
+    // Only the Greek, Cyrillic and CJK texts of testUnicodeCompV2003.mdb are
+    // refused, each naming its first unknown character.
+    ASSERT_EQ(refusals.size(), 3u);
+    for (const std::string& r : refusals)
+        EXPECT_NE(r.find("the place of the character '"), std::string::npos) << r;
+}
+
+TEST(JetIndexKey, TextWithoutAKnownKeyIsRefusedNamingTheColumnAndTheCharacter)
+{
+    TJetTableDef table;
+    TJetColumn column;
+    column.name = "Name";
+    column.type = kJetText;
+    column.length = 100;
+    table.columns = {column};
+    TJetRealIndex index;
+    index.columns = {0};
+    index.descending = {false};
+    const struct {
+        TJetVersion version;
+        std::string text;
+        std::string refusal; // empty: a key is built
+    } cases[] = {
+        {TJetVersion::Jet4, "Ford Mustang", ""},
+        {TJetVersion::Jet4, "Citro\xC3\xABn", ""},
+        {TJetVersion::Jet4, "\xD0\x96uk", "the character '\xD0\x96' (U+0416)"},
+        {TJetVersion::Jet4, "", "an empty text"},
+        {TJetVersion::Jet4, "Fiat ", "ends in a space"},
+        {TJetVersion::Jet3, "Tabl1", ""},
+        {TJetVersion::Jet3, "Zeta", "the character 'Z' (U+005A)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const std::vector<std::uint8_t> key = JetIndexKey(table, index, {TValue::Text(c.text)}, c.version);
+            EXPECT_TRUE(c.refusal.empty()) << c.text;
+            EXPECT_EQ(key.front(), 0x7F);
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message().find("'Name'"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << c.text << ": " << e.Message();
+            EXPECT_FALSE(c.refusal.empty()) << c.text << ": " << e.Message();
+        }
+    }
+    // Case does not count: "FORD" and "ford" have one key.
+    EXPECT_EQ(JetIndexKey(table, index, {TValue::Text("FORD")}, TJetVersion::Jet4),
+              JetIndexKey(table, index, {TValue::Text("ford")}, TJetVersion::Jet4));
+}
