@@ -224,7 +224,10 @@ TFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock,
         Fail(path, "the copy could not be made", error);
 
     for (const TJetPageImage& image : pages) {
-        if (image.bytes.size() != pageSize || std::uint64_t(image.page + 1) * pageSize > std::uint64_t(info.st_size))
+        // Pages past the end grow the file; with every new page among
+        // `pages`, they follow the old end without a gap.
+        if (image.bytes.size() != pageSize ||
+            std::uint64_t(image.page) >= std::uint64_t(info.st_size) / pageSize + pages.size())
             Fail(path, "a page to write lies outside the file", EINVAL);
         error = Injected(TJetCommitStep::WritePage);
         for (std::size_t done = 0; !error && done < pageSize;) {

@@ -40,7 +40,8 @@ private:
     int fd_ = -1;
 };
 
-// Writes `pages` into a copy of the locked file (FICLONE where the file
+// Writes `pages` into a copy of the locked file (pages past its end grow
+// the copy; they must follow the end without a gap) (FICLONE where the file
 // system shares data blocks, a plain copy otherwise; the copy gets the
 // file's permissions), calls `check` with the copy's path (it throws to
 // refuse the copy), flushes the copy, renames it over `path` and flushes

@@ -78,7 +78,7 @@ std::string JetIndexKeyTypeRefusal(const TJetColumn& column)
 {
     if (column.type == kJetLong || column.type == kJetText)
         return "";
-    return "keys of its type cannot be written yet";
+    return "index keys of its type cannot be written yet";
 }
 
 bool JetIndexKeyAllNull(const TJetTableDef& table, const TJetRealIndex& index, const std::vector<TValue>& values)

@@ -5,24 +5,27 @@
 //            program, no Access lock file, still the file that was opened
 //   re-read  the table definition must still match; the row must still be
 //            at its place and hold the values read (else EUpdateConflict)
-//   build    encode the changed values, build the row, put it in its page
-//   commit   the one page, checked on the copy before the rename: the page
-//            reads back as planned, every row on it decodes, and the changed
-//            columns read back as posted; and, for files up to
+//   build    encode the changed values, build the row, put it in its page;
+//            move the row's entries in every index whose key changes
+//            (JetIndexUpdate.h), which may split or free index pages
+//   commit   the pages, checked on the copy before the rename: every page
+//            reads back as planned, every row on the row's page decodes,
+//            and the changed columns read back as posted; and, for files up to
 //            kFullCheckBytes, the consistency checker finds on the copy
 //            exactly what it finds on the file (its cost grows with the
 //            tables' data, so larger files get the page check alone)
 //
 // Nothing else in the file changes: not the table definition (row count
-// and AutoNumber counter stay), no index page (no indexed column changes),
-// no map (the page keeps its place in the table and its free space only
-// moves within the page).
+// and AutoNumber counter stay), no index page but those of changed keys,
+// no map but for index pages taken or given back (the row's page keeps its
+// place in the table and its free space only moves within the page).
 
 #include "JetUpdate.h"
 
 #include "Exception.h"
 #include "JetCheck.h"
 #include "JetCommit.h"
+#include "JetIndexUpdate.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -176,15 +179,33 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
                                                "be moved in an Access file yet. The file is unchanged.", {update.path}));
 
+        // The row's entries in the indexes whose keys change, from the
+        // values as the new row stores them.
+        TJetPageSet pages(file);
+        pages.Page(image.page) = image.bytes;
+        {
+            std::vector<TJetField> f;
+            CrackJetRow(newRow, layout, def, f);
+            std::vector<TValue> after;
+            for (std::size_t c = 0; c < columns; ++c)
+                after.push_back(reader.Value(c, f[c]));
+            UpdateJetIndexEntries(pages, def, update.version, {update.place.page, update.place.slot}, &original,
+                                  &after);
+        }
+        const std::vector<TJetPageImage> images = pages.Images();
+
         const auto check = [&](const std::string& copyPath) {
             try {
                 TJetFile copy(copyPath);
                 copy.SetLayout(layout);
                 std::vector<std::uint8_t> page;
+                for (const TJetPageImage& written : images) {
+                    copy.ReadPage(written.page, page);
+                    if (page != written.bytes)
+                        throw EDatabaseError(FormatMessage("The changed page of '%s' read back differently. The file "
+                                                           "is unchanged.", {update.path}));
+                }
                 copy.ReadPage(image.page, page);
-                if (page != image.bytes)
-                    throw EDatabaseError(FormatMessage("The changed page of '%s' read back differently. The file is "
-                                                       "unchanged.", {update.path}));
                 std::vector<TJetField> f;
                 for (std::size_t s = 0; s < JetRowCount(page, layout); ++s) {
                     const TJetRowSlot slot = JetRowSlot(page, layout, s);
@@ -217,7 +238,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         };
         TFileIdentity identity;
         try {
-            CommitJetPages(update.path, lock, layout.pageSize, {image}, check, &identity);
+            CommitJetPages(update.path, lock, layout.pageSize, images, check, &identity);
         } catch (...) {
             if (identity.inode != 0)
                 renamed = identity;

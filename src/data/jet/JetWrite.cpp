@@ -18,6 +18,7 @@
 
 #include "Currency.h"
 #include "Exception.h"
+#include "JetIndexKey.h"
 #include "JetRow.h"
 
 #include <cmath>
@@ -219,8 +220,8 @@ std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
     const TJetColumn& c = table.columns[column];
     for (const TJetRealIndex& index : table.realIndexes)
         for (const std::uint16_t n : index.columns)
-            if (n == c.number)
-                return "an index covers it";
+            if (const std::string why = JetIndexKeyTypeRefusal(c); n == c.number && !why.empty())
+                return "an index covers it, and " + why;
     if (table.indexesDamaged)
         return "the table's index definitions cannot be read";
     if (c.IsAutomatic())

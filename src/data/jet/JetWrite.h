@@ -1,8 +1,7 @@
 #pragma once
 // Writing values into Jet rows and rows into data pages: the pieces of an
-// in-place update. Only columns that no index covers are written, so no
-// index page ever changes; a row stays in its slot, so no pointer to it
-// changes either.
+// in-place update. A row stays in its slot, so no pointer to it changes;
+// the index entries of changed keys are moved by JetIndexUpdate.h.
 
 #include "JetTableDef.h"
 #include "Value.h"
@@ -21,8 +20,9 @@ struct TJetStoredValue {
 };
 
 // Why column `column` (index into table.columns) can never be written here:
-// it is covered by an index, is an AutoNumber, keeps its values outside the
-// row (OLE), or has a type this writer does not encode. Empty when it can.
+// an index covers it and its type has no index key here, it is an
+// AutoNumber, keeps its values outside the row (OLE), or has a type this
+// writer does not encode. Empty when it can.
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
 
 // The count of ten-thousandths EncodeJetValue stores in a currency column

@@ -279,8 +279,8 @@ TEST(JetCrossCheck, EveryTableReadsAsMdbReaderReadsIt)
     EXPECT_GE(CrossCheck(paths), 19); // every user table of the fixtures
 }
 
-// Copies written by the engine (fixed values, text that grows, a moved row;
-// Jet 4 and Jet 3) read the same through mdb-reader.
+// Copies written by the engine (fixed values, text that grows, a moved row,
+// indexed values; Jet 4 and Jet 3) read the same through mdb-reader.
 TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
 {
     REQUIRE_MDB_READER();
@@ -298,6 +298,9 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         {"overflowTestV2003.mdb", "Table1", 2, "data5", TValue::Text("moved and written")},
         {"compIndexTestV1997.mdb", "Table1", 100, "DC_AGENTE", TValue::Text("x")},
         {"test2V2003.mdb", "MSP_PROJECTS", 0, "PROJ_PROP_COMPANY", TValue::Text("Cars Ltd")},
+        // Indexed columns: a key that splits a full leaf, an indexed text.
+        {"compIndexTestV2003.mdb", "Table1", 7, "CD_AGENTE", TValue::Integer(20000000)},
+        {"testUnicodeCompV2003.mdb", "Table", 0, "Unicode", TValue::Text("O'Neil-Smith car")},
     };
     jetfixture::TScratch scratch;
     std::vector<std::string> paths;
@@ -317,7 +320,7 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         engine->Update(rows.Key(c.row), rows.GetRow(c.row), after);
         paths.push_back(path);
     }
-    EXPECT_GE(CrossCheck(paths), 6);
+    EXPECT_GE(CrossCheck(paths), 8);
 }
 
 // Copies with the GUID flag (0x40) set on a text, an integer, a date and a

@@ -240,8 +240,11 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         const char* says;
     };
     const TRefusal cases[] = {
-        {"indexed column", "testV2003.mdb", "Table1", "B", TValue::Text("x"), "an index covers it"},
-        {"AutoNumber", "testUnicodeCompV2003.mdb", "Table", "ID", TValue::Integer(99), "an index covers it"},
+        {"duplicate in a primary key (case does not count)", "testV2003.mdb", "Table1", "A", TValue::Text("A"),
+         "The value 'A' for 'A' is already in another record"},
+        {"text without a known index key", "testUnicodeCompV2003.mdb", "Table", "Unicode",
+         TValue::Text("\xD0\x96uk"), "the place of the character"},
+        {"AutoNumber", "testUnicodeCompV2003.mdb", "Table", "ID", TValue::Integer(99), "it is an AutoNumber"},
         {"OLE value", "test2V2003.mdb", "MSP_PROJECTS", "RESERVED_BINARY_DATA", TValue::Blob("x"),
          "kept outside the row"},
         {"memo kept outside the row", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_PROP_AUTHOR", TValue::Text("x"),
@@ -294,7 +297,7 @@ TEST_F(JetWriteTest, ColumnsThatCanNeverBeWrittenAreReadOnly)
     TTableSchema schema;
     auto engine = Open("test2V2003.mdb", "MSP_PROJECTS", rows, schema);
     const std::pair<const char*, bool> expected[] = {
-        {"PROJ_ID", true},          {"PROJ_NAME", true},           {"RESERVED_BINARY_DATA", true},
+        {"PROJ_ID", false},         {"PROJ_NAME", false},          {"RESERVED_BINARY_DATA", true},
         {"PROJ_PROP_AUTHOR", false}, {"PROJ_OPT_MINUTES_PER_DAY", false}, {"PROJ_INFO_CURRENT_DATE", false},
     };
     for (const auto& [name, readOnly] : expected)

@@ -1,0 +1,57 @@
+#pragma once
+// TJetPageSet: the pages one write changes, kept in memory until they are
+// committed together (JetCommit.h), and the maps that say which pages are
+// free and which belong to whom.
+//
+// A page is read from the file the first time it is asked for; later asks
+// get the changed copy. New pages come from the file's map of free pages
+// (page 1, row 0: a set bit marks a free page) or, when it has none inside
+// the file, from the end of the file.
+
+#include "JetCommit.h"
+#include "JetFile.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+class TJetPageSet
+{
+public:
+    explicit TJetPageSet(const TJetFile& file) : file_(file) {}
+
+    const TJetFile& File() const { return file_; }
+    const TJetLayout& Layout() const { return file_.Layout(); }
+
+    // The page as this write leaves it. Throws EJetDamaged when it lies
+    // beyond the file (and was not added by Allocate).
+    std::vector<std::uint8_t>& Page(std::uint32_t number);
+
+    // A page no one uses, taken off the file's map of free pages and zeroed.
+    // Throws EDatabaseError when the map cannot record it.
+    std::uint32_t Allocate();
+    // Gives a page back: zeroed and marked free on the file's map.
+    void Free(std::uint32_t number);
+
+    // Sets (or clears) the bit of `page` in the usage map the row pointer
+    // `map` names (page << 8 | row). Returns false when the map has no bit
+    // for that page. Throws EJetDamaged when the map row is damaged.
+    bool SetInMap(std::uint32_t map, std::uint32_t page, bool on);
+
+    // Every changed page, in page order.
+    std::vector<TJetPageImage> Images() const;
+    // The pages added at the end of the file.
+    std::uint32_t Appended() const { return appended_; }
+
+private:
+    // The bytes of a usage map row, inside Page().
+    std::span<std::uint8_t> MapRow(std::uint32_t map);
+
+    const TJetFile& file_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> pages_;
+    std::set<std::uint32_t> taken_;
+    std::uint32_t appended_ = 0;
+};
+
+// The row pointer of the file's map of free pages.
+inline constexpr std::uint32_t kJetFreePageMap = 1u << 8;
