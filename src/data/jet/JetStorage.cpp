@@ -26,7 +26,9 @@
 
 #include "Exception.h"
 #include "JetCatalog.h"
+#include "JetDelete.h"
 #include "JetHeader.h"
+#include "JetInsert.h"
 #include "JetTableReader.h"
 #include "JetUpdate.h"
 #include "JetValue.h"
@@ -51,20 +53,10 @@ public:
     bool ReadSlice(TRowStore& rows, std::size_t maxRows) override;
     void EndRead() override { nextPage_.reset(); }
     bool Reading() const override { return nextPage_.has_value(); }
-    std::vector<TValue> Insert(const std::vector<TValue>&, std::int64_t&) override
-    {
-        RequireWritable();
-        throw EDatabaseError(FormatMessage("New records cannot be added to the Access file '%s' yet. "
-                                           "The file is unchanged.", {path_}));
-    }
+    std::vector<TValue> Insert(const std::vector<TValue>& values, std::int64_t& key) override;
     std::vector<TValue> Update(std::int64_t key, const std::vector<TValue>& original,
                                const std::vector<TValue>& current) override;
-    void Delete(std::int64_t, const std::vector<TValue>&) override
-    {
-        RequireWritable();
-        throw EDatabaseError(FormatMessage("Records cannot be deleted from the Access file '%s' yet. "
-                                           "The file is unchanged.", {path_}));
-    }
+    void Delete(std::int64_t key, const std::vector<TValue>& original) override;
 
     std::vector<std::string> TableNames() const
     {
@@ -89,6 +81,11 @@ private:
         throw EDatabaseError(FormatMessage("The file '%s' is damaged: %s.", {path_, e.what()}));
     }
     void CheckHeader();
+    // The write's description for the open table.
+    TJetUpdate Write() const;
+    // Follows the file our commit renamed over the path, keeping the rows'
+    // places (rows keep their slots), also when the write failed after.
+    template <typename F> auto Following(F write);
     // Reads the file `realPath_` names again after our own commit renamed a new
     // file over it.
     void Reopen(const TFileIdentity& identity);
@@ -276,6 +273,64 @@ bool TJetStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
     }
     nextPage_.reset();
     return true;
+}
+
+TJetUpdate TJetStorage::Write() const
+{
+    RequireWritable();
+    if (!table_)
+        throw EDatabaseError(FormatMessage("No table of '%s' is open.", {path_}));
+    TJetUpdate update;
+    update.path = realPath_;
+    update.identity = identity_;
+    update.version = file_->Layout().version;
+    update.codePage = header_.codePage;
+    update.table = &*table_;
+    return update;
+}
+
+template <typename F> auto TJetStorage::Following(F write)
+{
+    std::optional<TFileIdentity> renamed;
+    const auto follow = [&] {
+        if (renamed) {
+            std::vector<TJetRowPlace> places = places_;
+            Reopen(*renamed);
+            places_ = std::move(places);
+        }
+    };
+    try {
+        auto result = write(renamed);
+        follow();
+        return result;
+    } catch (...) {
+        follow();
+        throw;
+    }
+}
+
+std::vector<TValue> TJetStorage::Insert(const std::vector<TValue>& values, std::int64_t& key)
+{
+    TJetUpdate update = Write();
+    TJetRowPlace place;
+    std::vector<TValue> stored = Following([&](std::optional<TFileIdentity>& renamed) {
+        return InsertJetRow(update, *libmdb_, values, place, renamed);
+    });
+    places_.push_back(place);
+    key = std::int64_t(places_.size());
+    return stored;
+}
+
+void TJetStorage::Delete(std::int64_t key, const std::vector<TValue>& original)
+{
+    TJetUpdate update = Write();
+    if (key < 1 || std::size_t(key) > places_.size())
+        throw EUpdateConflict();
+    update.place = places_[std::size_t(key - 1)];
+    Following([&](std::optional<TFileIdentity>& renamed) {
+        DeleteJetRow(update, *libmdb_, original, renamed);
+        return 0;
+    });
 }
 
 std::vector<TValue> TJetStorage::Update(std::int64_t key, const std::vector<TValue>& original,

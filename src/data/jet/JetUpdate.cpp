@@ -78,7 +78,9 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
     }
 }
 
-bool SameDesign(const TJetTableDef& a, const TJetTableDef& b)
+} // namespace
+
+bool SameJetDesign(const TJetTableDef& a, const TJetTableDef& b)
 {
     if (a.columns.size() != b.columns.size() || a.varColumnCount != b.varColumnCount ||
         a.realIndexes.size() != b.realIndexes.size())
@@ -94,8 +96,6 @@ bool SameDesign(const TJetTableDef& a, const TJetTableDef& b)
             return false;
     return true;
 }
-
-} // namespace
 
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                                  const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed)
@@ -124,7 +124,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
         TJetTableDef def = ReadJetTableDef(file, table.page);
-        if (!SameDesign(def, table))
+        if (!SameJetDesign(def, table))
             throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
                                                "The change was not written; open the file again.", {update.path}));
         for (std::size_t c = 0; c < columns; ++c)

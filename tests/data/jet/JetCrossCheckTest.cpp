@@ -323,6 +323,47 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
     EXPECT_GE(CrossCheck(paths), 8);
 }
 
+// Copies with new records (an empty table of Access 97, a table of full
+// pages) and with deleted ones (the first of a table, a record with long
+// values) read the same through mdb-reader.
+TEST(JetCrossCheck, CopiesWithNewAndDeletedRecordsReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    struct TChange {
+        const char* fixture;
+        const char* table;
+        const char* column; // a new record with this column set to `value`; "" deletes the first record
+        TValue value;
+    };
+    const TChange changes[] = {
+        {"testV1997.mdb", "Table3", "b", TValue::Text("Morris Minor")},
+        {"compIndexTestV2003.mdb", "Table1", "CD_AGENTE", TValue::Integer(99999)},
+        {"testV2003.mdb", "Table1", "", TValue()},
+        {"test2V2003.mdb", "MSP_PROJECTS", "", TValue()},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = scratch.Path(c.fixture);
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        if (*c.column) {
+            std::vector<TValue> values(schema.columns.size());
+            values[ColumnIndex(schema, c.column)] = c.value;
+            std::int64_t key = 0;
+            engine->Insert(values, key);
+        } else {
+            engine->Delete(rows.Key(0), rows.GetRow(0));
+        }
+        paths.push_back(path);
+    }
+    EXPECT_GE(CrossCheck(paths), 4);
+}
+
 // Copies with the GUID flag (0x40) set on a text, an integer, a date and a
 // currency column (JetColumnFlags.h), written through those columns, read
 // as mdb-reader reads them; the columns are no AutoNumbers.

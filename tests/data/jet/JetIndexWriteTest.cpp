@@ -7,21 +7,15 @@
 // a wrong or stale entry is found even where the checker's order and
 // one-to-one checks pass).
 
-#include "Exception.h"
 #include "JetCheck.h"
-#include "JetFixtureTables.h"
-#include "JetFixtures.h"
-#include "JetHeader.h"
-#include "JetIndexKey.h"
-#include "JetIndexPage.h"
+#include "JetIndexCheck.h"
 #include "JetStorage.h"
-
-#include <algorithm>
-#include <map>
 
 namespace {
 
+using jetfixture::IndexMismatches;
 using jetfixture::Path;
+using jetfixture::VersionOf;
 
 std::vector<std::string> ProblemTexts(const std::string& path)
 {
@@ -29,50 +23,6 @@ std::vector<std::string> ProblemTexts(const std::string& path)
     for (const TJetProblem& p : CheckJetFile(path))
         texts.push_back(p.Text());
     return texts;
-}
-
-TJetVersion VersionOf(const std::string& path)
-{
-    return jetfixture::ReadBytes(path)[kJetHeaderVersion] == 0 ? TJetVersion::Jet3 : TJetVersion::Jet4;
-}
-
-// Per index of every table whose keys can be built: what is wrong with its
-// leaf entries against the keys of the table's live rows; empty when they
-// agree one to one and in order.
-std::vector<std::string> IndexMismatches(const std::string& path)
-{
-    std::vector<std::string> out;
-    const TJetVersion version = VersionOf(path);
-    TJetFile file(path);
-    file.SetLayout(JetLayout(version));
-    TJetLibmdb libmdb(path);
-    for (const std::uint32_t page : jetfixture::EveryTable(file, libmdb)) {
-        const TJetTableDef table = ReadJetTable(file, libmdb, page);
-        std::vector<std::pair<TJetRowPlace, std::vector<TValue>>> rows;
-        TJetTableReader reader(file, libmdb, table);
-        reader.ForEachRow([&](const std::vector<TJetField>& fields) {
-            std::vector<TValue> values;
-            for (std::size_t c = 0; c < fields.size(); ++c)
-                values.push_back(reader.Value(c, fields[c]));
-            rows.emplace_back(reader.Place(), values);
-        });
-        for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
-            const TJetRealIndex& index = table.realIndexes[i];
-            std::vector<TJetIndexEntry> expected;
-            try {
-                for (const auto& [place, values] : rows)
-                    if (!((index.flags & 0x02) && JetIndexKeyAllNull(table, index, values)))
-                        expected.push_back(
-                            JetLeafEntry(JetIndexKey(table, index, values, version), place.page, place.slot));
-            } catch (const EDatabaseError&) {
-                continue; // text whose keys are not known (the fixtures' Greek and CJK)
-            }
-            std::sort(expected.begin(), expected.end());
-            if (ReadJetIndexLeafEntries(file, index.rootPage) != expected)
-                out.push_back("table " + std::to_string(page) + " index " + std::to_string(i));
-        }
-    }
-    return out;
 }
 
 // The number of leaves under the root of the table's first index.

@@ -235,7 +235,7 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         const char* name;
         const char* fixture;
         const char* table;
-        const char* column; // changed to `value` in the first row; "" for inserts and deletes
+        const char* column; // changed to `value` in the first row
         TValue value;
         const char* says;
     };
@@ -260,8 +260,6 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
          TValue::Text("\xE6\xBC\xA2"), "code page cannot hold"},
         {"row that no longer fits its full page", "compIndexTestV2003.mdb", "Table1", "DC_AGENTE",
          TValue::Text("a text far too long for the few bytes free"), "no longer fits its page"},
-        {"insert", "testV2003.mdb", "Table1", "", TValue(), "cannot be added"},
-        {"delete", "testV2003.mdb", "Table1", "", TValue(), "cannot be deleted"},
     };
     for (const TRefusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,17 +269,10 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         const std::vector<TValue> before = rows.GetRow(0);
         std::string message;
         try {
-            if (std::string(c.name) == "insert") {
-                std::int64_t key = 0;
-                engine->Insert(before, key);
-            } else if (std::string(c.name) == "delete") {
-                engine->Delete(rows.Key(0), before);
-            } else {
-                const std::size_t column = ColumnIndex(schema, c.column);
-                std::vector<TValue> after = before;
-                after[column] = c.value;
-                engine->Update(rows.Key(0), before, after);
-            }
+            const std::size_t column = ColumnIndex(schema, c.column);
+            std::vector<TValue> after = before;
+            after[column] = c.value;
+            engine->Update(rows.Key(0), before, after);
             message = "<written>";
         } catch (const EDatabaseError& e) {
             message = e.Message();

@@ -1,0 +1,147 @@
+// Deleted records (see JetDelete.h).
+//
+// A deleted slot is left as Access leaves one: both flags set (0xC000) and
+// no bytes, the rows stored below it moved up by its length (they keep
+// their slots, so no pointer to them changes) and the page's free space
+// grown by it. A long value kept
+// outside the row (its 12-byte header's kind 0x40000000: one row on a
+// long-value page; kind 0: a chain of such rows, each starting with the
+// pointer to the next) is freed the same way, piece by piece.
+
+#include "JetDelete.h"
+
+#include "Exception.h"
+#include "JetCommit.h"
+#include "JetIndexUpdate.h"
+#include "JetPageCommit.h"
+#include "JetRow.h"
+#include "JetWrite.h"
+
+#include <set>
+
+namespace {
+
+void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// Marks slot `slot` of `page` deleted; returns the row's bytes as they were.
+std::vector<std::uint8_t> MarkDeleted(TJetPageSet& pages, std::uint32_t page, std::size_t slot)
+{
+    const TJetLayout& l = pages.Layout();
+    std::vector<std::uint8_t>& bytes = pages.Page(page);
+    if (bytes[0] != kJetPageData || slot >= JetRowCount(bytes, l))
+        throw EJetDamaged("a long value names a row that does not exist");
+    const TJetRowSlot s = JetRowSlot(bytes, l, slot);
+    const std::vector<std::uint8_t> row(bytes.begin() + std::ptrdiff_t(s.start), bytes.begin() + std::ptrdiff_t(s.end));
+    ReplaceJetRow(bytes, l, slot, {}); // shrinking always fits
+    const std::size_t at = l.rowCountOffset + 2 + 2 * slot;
+    bytes[at + 1] = std::uint8_t(bytes[at + 1] | (kJetRowDeleted | kJetRowOverflow) >> 8);
+    return row;
+}
+
+void FreeLongValue(TJetPageSet& pages, TJetBytes field)
+{
+    if (field.size() < 12)
+        return;
+    const std::uint32_t kind = JetU32(field, 0) & 0xC0000000u;
+    if (kind == 0x80000000u)
+        return; // inside the row
+    if (kind == 0x40000000u) {
+        const TJetRowPointer p = JetRowPointer(JetU32(field, 4));
+        MarkDeleted(pages, p.page, p.row);
+        return;
+    }
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t next = JetU32(field, 4); next != 0;) {
+        if (!seen.insert(next).second)
+            throw EJetDamaged("a long value's chain runs in a circle");
+        const TJetRowPointer p = JetRowPointer(next);
+        const std::vector<std::uint8_t> piece = MarkDeleted(pages, p.page, p.row);
+        next = piece.size() >= 4 ? JetU32(piece, 0) : 0;
+    }
+}
+
+} // namespace
+
+void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
+                  std::optional<TFileIdentity>& renamed)
+{
+    const TJetTableDef& table = *update.table;
+    const std::size_t columns = table.columns.size();
+    if (original.size() != columns)
+        throw EDatabaseError("The record does not match the table's columns.");
+    TJetWriteLock lock(update.path, update.identity);
+    const TJetLayout& layout = JetLayout(update.version);
+    try {
+        TJetFile file(update.path);
+        RequireSameFile(update.path, update.identity);
+        file.SetLayout(layout);
+        TJetTableDef def = ReadJetTableDef(file, table.page);
+        if (!SameJetDesign(def, table))
+            throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
+                                               "The record was not deleted; open the file again.", {update.path}));
+        for (std::size_t c = 0; c < columns; ++c)
+            def.columns[c].name = table.columns[c].name;
+
+        // The row, where it was read, still holding the values read.
+        const TJetRowPlace& at = update.place;
+        TJetPageSet pages(file);
+        const std::vector<std::uint8_t> home = pages.Page(at.page);
+        if (!IsJetDataPageOf(home, def.page) || at.slot >= JetRowCount(home, layout))
+            throw EUpdateConflict();
+        const TJetRowSlot homeSlot = JetRowSlot(home, layout, at.slot);
+        if (homeSlot.flags & kJetRowDeleted)
+            throw EUpdateConflict();
+        std::vector<std::uint8_t> body = home;
+        if (homeSlot.flags & kJetRowOverflow) {
+            const TJetBytes pointer = homeSlot.Bytes(home);
+            if (pointer.size() < 4 || JetU32(pointer, 0) != (at.bodyPage << 8 | at.bodySlot))
+                throw EUpdateConflict();
+            body = pages.Page(at.bodyPage);
+            if (!IsJetDataPageOf(body, def.page) || at.bodySlot >= JetRowCount(body, layout))
+                throw EUpdateConflict();
+        } else if (at.bodyPage != at.page || at.bodySlot != at.slot) {
+            throw EUpdateConflict();
+        }
+        const TJetBytes row = JetRowSlot(body, layout, at.bodySlot).Bytes(body);
+        std::vector<TJetField> fields;
+        CrackJetRow(row, layout, def, fields);
+        TJetTableReader reader(file, libmdb, def);
+        std::vector<TValue> values;
+        for (std::size_t c = 0; c < columns; ++c) {
+            values.push_back(reader.Value(c, fields[c]));
+            if (!(values[c] == original[c]))
+                throw EUpdateConflict();
+        }
+
+        const bool fullCheck = file.Size() <= kJetFullCheckBytes;
+        std::optional<std::vector<std::string>> problemsBefore;
+        if (fullCheck)
+            problemsBefore = JetProblemTexts(update.path);
+
+        for (std::size_t c = 0; c < columns; ++c)
+            if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
+                FreeLongValue(pages, fields[c].data);
+        MarkDeleted(pages, at.page, at.slot);
+        if (at.bodyPage != at.page || at.bodySlot != at.slot)
+            MarkDeleted(pages, at.bodyPage, at.bodySlot);
+        UpdateJetIndexEntries(pages, def, update.version, {at.page, at.slot}, &values, nullptr);
+        std::vector<std::uint8_t>& tdef = pages.Page(def.page);
+        const std::uint32_t count = JetU32(tdef, layout.tdefRowCount);
+        PutU32(tdef, layout.tdefRowCount, count > 0 ? count - 1 : 0);
+
+        CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {
+            std::vector<std::uint8_t> bytes;
+            copy.ReadPage(at.page, bytes);
+            if (!(JetRowSlot(bytes, layout, at.slot).flags & kJetRowDeleted))
+                throw EDatabaseError(FormatMessage("The deleted record of '%s' read back as still there. The file "
+                                                   "is unchanged.", {update.path}));
+        }, renamed);
+    } catch (const EJetDamaged& e) {
+        throw EDatabaseError(
+            FormatMessage("The file '%s' is damaged: %s. The record was not deleted.", {update.path, e.what()}));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Deleting a record of a Jet table, all or nothing.
+
+#include "JetUpdate.h"
+
+// Deletes the row at `update.place` when it still holds `original` (else
+// EUpdateConflict): its slot is emptied and marked deleted (and the slot of
+// its moved body, when it was moved), the pieces of its memo and OLE values kept on
+// long-value pages are deleted the same way, its entry leaves every index
+// (JetIndexUpdate.h) and the definition's row count drops by one. The pages
+// are committed together after the checks of JetPageCommit.h. Sets
+// `renamed` as UpdateJetRow does. Throws EDatabaseError, the file then
+// unchanged.
+void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
+                  std::optional<TFileIdentity>& renamed);

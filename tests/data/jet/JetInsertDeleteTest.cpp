@@ -1,0 +1,231 @@
+// New and deleted records on copies of the genuine fixtures. After every
+// write: the checker finds what it found on the fixture (it compares the
+// definition's row count and AutoNumber counter with the rows, and checks
+// the page maps and long values), a second engine reads the rows expected,
+// and every index holds exactly the keys of the rows. Refused writes leave
+// the file byte for byte as it was.
+
+#include "JetCheck.h"
+#include "JetIndexCheck.h"
+#include "JetStorage.h"
+
+namespace {
+
+using jetfixture::IndexMismatches;
+using jetfixture::Path;
+
+std::vector<std::string> ProblemTexts(const std::string& path)
+{
+    std::vector<std::string> texts;
+    for (const TJetProblem& p : CheckJetFile(path))
+        texts.push_back(p.Text());
+    return texts;
+}
+
+struct TCopy {
+    jetfixture::TScratch scratch;
+    std::string path;
+    std::vector<std::string> problems;
+    explicit TCopy(const std::string& fixture) : path(scratch.Path(fixture))
+    {
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
+        problems = ProblemTexts(path);
+    }
+    void ExpectSound() const
+    {
+        EXPECT_EQ(ProblemTexts(path), problems);
+        EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
+    }
+};
+
+TRowStore ReadAgain(const std::string& path, const std::string& table, TTableSchema* schema = nullptr)
+{
+    auto engine = OpenJetStorage(path);
+    const TTableSchema s = engine->OpenTable(table);
+    if (schema)
+        *schema = s;
+    TRowStore rows;
+    engine->ReadAll(rows);
+    return rows;
+}
+
+} // namespace
+
+TEST(JetInsert, NewRecordsGetTheNextAutoNumberAPlaceAndTheirIndexEntries)
+{
+    struct TCase {
+        const char* fixture;
+        const char* table;
+        const char* textColumn;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"testV2003.mdb", "Table3", "b", "Ford Anglia"},      // empty table, no data page yet: a new page
+        {"testV1997.mdb", "Table3", "b", "Ford Anglia"},      // the same in Access 97
+        {"charsetGBK.mdb", "table1", "field1", "Fiat"},       // AutoNumber primary key, rows already there
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TCopy copy(c.fixture);
+        TTableSchema schema;
+        const TRowStore before = ReadAgain(copy.path, c.table, &schema);
+        std::size_t automatic = schema.columns.size();
+        for (std::size_t k = 0; k < schema.columns.size(); ++k)
+            if (schema.columns[k].autoIncrement)
+                automatic = k;
+        ASSERT_LT(automatic, schema.columns.size());
+        std::int64_t largest = 0;
+        for (std::size_t r = 0; r < before.RowCount(); ++r)
+            largest = std::max(largest, before.Get(r, automatic).AsInteger());
+
+        for (int n = 1; n <= 2; ++n) {
+            auto engine = OpenJetStorage(copy.path);
+            engine->OpenTable(c.table);
+            std::vector<TValue> values(schema.columns.size());
+            values[ColumnIndex(schema, c.textColumn)] = TValue::Text(c.text + std::to_string(n));
+            std::int64_t key = 0;
+            const std::vector<TValue> stored = engine->Insert(values, key);
+            EXPECT_GT(stored[automatic].AsInteger(), largest);
+            largest = stored[automatic].AsInteger();
+            const TRowStore after = ReadAgain(copy.path, c.table);
+            ASSERT_EQ(after.RowCount(), before.RowCount() + std::size_t(n));
+            EXPECT_EQ(after.GetRow(after.RowCount() - 1), stored);
+            copy.ExpectSound();
+        }
+    }
+}
+
+TEST(JetInsert, ARecordGoesIntoATableOfFullPagesAndItsDescendingIndex)
+{
+    TCopy copy("compIndexTestV2003.mdb");
+    TTableSchema schema;
+    const TRowStore before = ReadAgain(copy.path, "Table1", &schema);
+    for (const std::int64_t agent : {std::int64_t(99999), std::int64_t(4700), std::int64_t(-1)}) {
+        auto engine = OpenJetStorage(copy.path);
+        engine->OpenTable("Table1");
+        std::vector<TValue> values(schema.columns.size());
+        values[ColumnIndex(schema, "CD_AGENTE")] = TValue::Integer(agent);
+        values[ColumnIndex(schema, "RS_AGENTE")] = TValue::Text("new agent");
+        std::int64_t key = 0;
+        engine->Insert(values, key);
+        copy.ExpectSound();
+    }
+    EXPECT_EQ(ReadAgain(copy.path, "Table1").RowCount(), before.RowCount() + 3);
+}
+
+TEST(JetInsert, ADuplicateKeyOrAMissingRequiredValueIsRefusedAndTheFileStays)
+{
+    struct TCase {
+        const char* name;
+        TValue a;
+        const char* says;
+    };
+    const TCase cases[] = {
+        {"duplicate primary key", TValue::Text("ABCDEFG"), "The value 'ABCDEFG' for 'A' is already in another record"},
+        {"empty primary key", TValue(), "The column 'A' cannot be left empty"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCopy copy("testV2003.mdb");
+        const std::string original = jetfixture::ReadBytes(copy.path);
+        auto engine = OpenJetStorage(copy.path);
+        const TTableSchema schema = engine->OpenTable("Table1");
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> values = rows.GetRow(0);
+        values[ColumnIndex(schema, "A")] = c.a;
+        values[ColumnIndex(schema, "B")] = TValue::Text("unique b");
+        std::string message;
+        try {
+            std::int64_t key = 0;
+            engine->Insert(values, key);
+            message = "<written>";
+        } catch (const EDatabaseError& e) {
+            message = e.Message();
+        }
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_TRUE(jetfixture::ReadBytes(copy.path) == original);
+    }
+}
+
+TEST(JetDelete, DeletedRecordsLeaveTheTableTheirIndexesAndTheirLongValues)
+{
+    struct TCase {
+        const char* fixture;
+        const char* table;
+        std::vector<std::size_t> rows; // deleted one after the other, by position when read again
+    };
+    const TCase cases[] = {
+        {"testV2003.mdb", "Table1", {1, 0}},                  // Jet 4: both rows, text primary key
+        {"testV1997.mdb", "Table1", {0}},                     // Jet 3
+        {"compIndexTestV2003.mdb", "Table1", {0, 255, 509}},  // first, middle and last
+        {"test2V2003.mdb", "MSP_PROJECTS", {0}},              // a memo and an OLE value on long-value pages
+        {"overflowTestV2003.mdb", "Table1", {2}},             // a row moved to another page
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TCopy copy(c.fixture);
+        std::size_t count = ReadAgain(copy.path, c.table).RowCount();
+        for (const std::size_t row : c.rows) {
+            SCOPED_TRACE(row);
+            auto engine = OpenJetStorage(copy.path);
+            engine->OpenTable(c.table);
+            TRowStore rows;
+            engine->ReadAll(rows);
+            const std::vector<TValue> gone = rows.GetRow(row);
+            engine->Delete(rows.Key(row), gone);
+            const TRowStore after = ReadAgain(copy.path, c.table);
+            ASSERT_EQ(after.RowCount(), --count);
+            for (std::size_t r = 0; r < after.RowCount(); ++r)
+                EXPECT_FALSE(after.GetRow(r) == gone);
+            copy.ExpectSound();
+        }
+    }
+}
+
+// The pieces of a deleted record's memo and OLE values kept on long-value
+// pages are deleted with it: every row their chains name is marked deleted.
+TEST(JetDelete, TheLongValuesOfADeletedRecordAreFreed)
+{
+    TCopy copy("test2V2003.mdb");
+    std::vector<TJetRowPointer> pieces;
+    {
+        TJetFile file(copy.path);
+        file.SetLayout(JetLayout(TJetVersion::Jet4));
+        TJetLibmdb libmdb(copy.path);
+        const TJetTableDef table = ReadJetTable(file, libmdb, ReadJetCatalog(file, libmdb).front().page);
+        TJetPageCache cache(file);
+        TJetTableReader reader(file, libmdb, table);
+        reader.ForEachRow([&](const std::vector<TJetField>& fields) {
+            for (std::size_t c = 0; c < fields.size(); ++c) {
+                const TJetColumn& column = table.columns[c];
+                if ((column.type != kJetMemo && column.type != kJetOle) || !fields[c].present ||
+                    fields[c].data.size() < 12 || (JetU32(fields[c].data, 0) & 0x80000000u))
+                    continue;
+                const bool chained = (JetU32(fields[c].data, 0) & 0x40000000u) == 0;
+                for (std::uint32_t next = JetU32(fields[c].data, 4); next != 0;) {
+                    pieces.push_back(JetRowPointer(next));
+                    next = chained ? JetU32(JetPointedRow(cache, file.Layout(), JetRowPointer(next)), 0) : 0;
+                }
+            }
+        });
+    }
+    ASSERT_GE(pieces.size(), 3u); // the 348-character memo and the OLE value's chain
+    const auto deleted = [&](const TJetRowPointer& p) {
+        TJetFile file(copy.path);
+        file.SetLayout(JetLayout(TJetVersion::Jet4));
+        std::vector<std::uint8_t> page;
+        file.ReadPage(p.page, page);
+        return (JetRowSlot(page, file.Layout(), p.row).flags & kJetRowDeleted) != 0;
+    };
+    for (const TJetRowPointer& p : pieces)
+        EXPECT_FALSE(deleted(p));
+    auto engine = OpenJetStorage(copy.path);
+    engine->OpenTable("MSP_PROJECTS");
+    TRowStore rows;
+    engine->ReadAll(rows);
+    engine->Delete(rows.Key(0), rows.GetRow(0));
+    for (const TJetRowPointer& p : pieces)
+        EXPECT_TRUE(deleted(p)) << p.page << "/" << int(p.row);
+    copy.ExpectSound();
+}
