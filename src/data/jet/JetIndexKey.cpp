@@ -10,8 +10,8 @@ namespace {
 
 [[noreturn]] void Refuse(const TJetColumn& column, const std::string& why)
 {
-    throw EDatabaseError(FormatMessage("The value for '%s' cannot be written to the Access file: an index covers "
-                                       "the column, and %s.", {column.name, why}));
+    throw EJetKeyRefused(FormatMessage("The value for '%s' cannot be written to the Access file: an index covers "
+                                       "the column, and %s.", {column.name, why}), column.name, why);
 }
 
 // UTF-8 to UTF-16 units; false for a malformed sequence.

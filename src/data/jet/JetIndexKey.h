@@ -14,6 +14,7 @@
 // Integer and Text keys, and text made of the characters whose codes those
 // files prove. Anything else is refused, never written with a guessed key.
 
+#include "Exception.h"
 #include "JetTableDef.h"
 #include "Value.h"
 
@@ -21,12 +22,24 @@
 #include <string>
 #include <vector>
 
+// What JetIndexKey throws when it cannot build a key: the whole text, and
+// the column's name and the reason apart.
+class EJetKeyRefused : public EDatabaseError
+{
+public:
+    EJetKeyRefused(const std::string& text, std::string column, std::string why)
+        : EDatabaseError(text), column(std::move(column)), why(std::move(why))
+    {
+    }
+    std::string column, why;
+};
+
 // Why the values of `column` cannot go into an index key: its type has no
 // key encoding here. Empty when they can.
 std::string JetIndexKeyTypeRefusal(const TJetColumn& column);
 
 // The key of `index` for a row whose values (by index into table.columns,
-// as the engine reads them) are `values`. Throws EDatabaseError, naming the
+// as the engine reads them) are `values`. Throws EJetKeyRefused, naming the
 // column, for a value this engine cannot give a key: a type without an
 // encoding here, text with a character whose sort code is not known, empty
 // text or text ending in a space.

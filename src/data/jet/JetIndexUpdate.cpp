@@ -58,15 +58,25 @@ void UpdateJetIndexEntries(TJetPageSet& pages, const TJetTableDef& table, TJetVe
                     throw EDatabaseError(FormatMessage("The column '%s' cannot be left empty: the table's index on "
                                                        "it requires a value. The file is unchanged.",
                                                        {table.columns[c].name}));
+        // The new key first, so that a value posted is refused for itself.
+        const bool entered = after && !(ignoresNulls && JetIndexKeyAllNull(table, index, *after));
+        const std::vector<std::uint8_t> key = entered ? JetIndexKey(table, index, *after, version)
+                                                      : std::vector<std::uint8_t>();
         if (before && !(ignoresNulls && JetIndexKeyAllNull(table, index, *before))) {
-            const TJetIndexEntry old = JetLeafEntry(JetIndexKey(table, index, *before, version), row.page, row.row);
-            if (!writer.Remove(old))
+            std::vector<std::uint8_t> oldKey;
+            try {
+                oldKey = JetIndexKey(table, index, *before, version);
+            } catch (const EJetKeyRefused& e) {
+                throw EDatabaseError(FormatMessage("The record's present value for '%s' has no index key here (%s), "
+                                                   "so its entry in the table's index cannot be moved. The file is "
+                                                   "unchanged.", {e.column, e.why}));
+            }
+            if (!writer.Remove(JetLeafEntry(oldKey, row.page, row.row)))
                 throw EDatabaseError(FormatMessage("The table's index %s has no entry for the record as it was; the "
                                                    "file may be damaged. The file is unchanged.", {name}));
         }
-        if (!after || (ignoresNulls && JetIndexKeyAllNull(table, index, *after)))
+        if (!entered)
             continue;
-        const std::vector<std::uint8_t> key = JetIndexKey(table, index, *after, version);
         bool anyNull = false;
         for (const std::size_t c : columns)
             anyNull = anyNull || (*after)[c].IsNull();

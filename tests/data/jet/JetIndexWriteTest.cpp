@@ -136,3 +136,32 @@ TEST(JetIndexWrite, RepeatedEditsKeepTheTreeSound)
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
     }
 }
+
+// A record whose present value has no known key cannot have its entry
+// found and moved: the edit is refused for that reason, naming the column
+// and the character, and the file stays as it was.
+TEST(JetIndexWrite, ARecordWhosePresentKeyIsUnknownIsRefusedForThat)
+{
+    jetfixture::TScratch scratch;
+    const std::string path = scratch.Path("cars.mdb");
+    const std::string original = jetfixture::ReadBytes(Path("testUnicodeCompV2003.mdb"));
+    jetfixture::WriteBytes(path, original);
+    auto engine = OpenJetStorage(path);
+    const TTableSchema schema = engine->OpenTable("Table");
+    const std::size_t column = ColumnIndex(schema, "Unicode");
+    TRowStore rows;
+    engine->ReadAll(rows);
+    const std::size_t row = RowWhere(rows, column, TValue::Text("\xD0\x9C\xD0\xB8\xD1\x80")); // Cyrillic "Mir"
+    std::vector<TValue> after = rows.GetRow(row);
+    after[column] = TValue::Text("Mir");
+    std::string message;
+    try {
+        engine->Update(rows.Key(row), rows.GetRow(row), after);
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    EXPECT_NE(message.find("The record's present value for 'Unicode' has no index key here"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("(U+041C)"), std::string::npos) << message;
+    EXPECT_TRUE(jetfixture::ReadBytes(path) == original);
+}
