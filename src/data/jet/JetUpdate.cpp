@@ -23,6 +23,7 @@
 #include "Exception.h"
 #include "JetCheck.h"
 #include "JetCommit.h"
+#include "JetDesign.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -75,23 +76,6 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
     }
 }
 
-bool SameDesign(const TJetTableDef& a, const TJetTableDef& b)
-{
-    if (a.columns.size() != b.columns.size() || a.varColumnCount != b.varColumnCount ||
-        a.realIndexes.size() != b.realIndexes.size())
-        return false;
-    for (std::size_t i = 0; i < a.columns.size(); ++i) {
-        const TJetColumn &x = a.columns[i], &y = b.columns[i];
-        if (x.type != y.type || x.number != y.number || x.varIndex != y.varIndex || x.fixedOffset != y.fixedOffset ||
-            x.length != y.length || x.flags != y.flags)
-            return false;
-    }
-    for (std::size_t i = 0; i < a.realIndexes.size(); ++i)
-        if (a.realIndexes[i].columns != b.realIndexes[i].columns)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
@@ -121,7 +105,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
         TJetTableDef def = ReadJetTableDef(file, table.page);
-        if (!SameDesign(def, table))
+        if (!SameJetDesign(def, table))
             throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
                                                "The change was not written; open the file again.", {update.path}));
         for (std::size_t c = 0; c < columns; ++c)
@@ -129,6 +113,8 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
 
         // The row, where it was read, still holding the values read.
         std::vector<std::uint8_t> home, body;
+        if (update.place.page >= file.PageCount() || update.place.bodyPage >= file.PageCount())
+            throw EUpdateConflict(); // a file another writer renamed over ours is shorter
         file.ReadPage(update.place.page, home);
         if (!IsJetDataPageOf(home, table.page) || update.place.slot >= JetRowCount(home, layout))
             throw EUpdateConflict();
