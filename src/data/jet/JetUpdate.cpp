@@ -5,18 +5,22 @@
 //            program, no Access lock file, still the file that was opened
 //   re-read  the table definition must still match; the row must still be
 //            at its place and hold the values read (else EUpdateConflict)
-//   build    encode the changed values, build the row, put it in its page
-//   commit   the one page, checked on the copy before the rename: the page
-//            reads back as planned, every row on it decodes, and the changed
-//            columns read back as posted; and, for files up to
-//            kFullCheckBytes, the consistency checker finds on the copy
-//            exactly what it finds on the file (its cost grows with the
-//            tables' data, so larger files get the page check alone)
+//   build    encode the changed values, build the row, put it in its page;
+//            memo and OLE values too long for the row go onto long-value
+//            pages (JetLongWrite.h), the replaced value's rows are freed
+//   commit   the changed pages, checked on the copy before the rename: the
+//            pages read back as planned, every row on the row's page
+//            decodes, and the changed columns read back as posted; and, for
+//            files up to kFullCheckBytes, the consistency checker finds on
+//            the copy exactly what it finds on the file (its cost grows with
+//            the tables' data, so larger files get the page check alone)
 //
 // Nothing else in the file changes: not the table definition (row count
 // and AutoNumber counter stay), no index page (no indexed column changes),
-// no map (the page keeps its place in the table and its free space only
-// moves within the page).
+// no map of the table (the page keeps its place in the table and its free
+// space only moves within the page). Long values change long-value pages,
+// which no table map lists, and the file's map of free pages when a page is
+// taken or given back.
 
 #include "JetUpdate.h"
 
@@ -24,6 +28,7 @@
 #include "JetCheck.h"
 #include "JetCommit.h"
 #include "JetDesign.h"
+#include "JetLongWrite.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -72,6 +77,7 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
         const auto a = JetDateDays(stored.AsBytes()), b = JetDateDays(wanted.AsBytes());
         return a && b && std::fabs(*a - *b) * 86400.0 < 0.5;
     }
+    case kJetOle: return stored.Kind() == TValueKind::Blob && stored.AsBytes() == wanted.AsBytes();
     default: return stored.Kind() == TValueKind::Text && stored.AsBytes() == wanted.AsBytes();
     }
 }
@@ -143,16 +149,22 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             if (!(reader.Value(c, fields[c]) == original[c]))
                 throw EUpdateConflict();
 
+        // Memo and OLE values may use long-value pages: the old value's rows
+        // are freed, the new value may share the row's other pages.
+        TJetPageSet pages(file);
+        TJetLongValueWriter longValues(pages);
+        for (std::size_t c = 0; c < columns; ++c)
+            if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
+                longValues.Share(fields[c].data);
         std::map<std::size_t, TJetStoredValue> changes;
         for (const std::size_t c : changed) {
             const TJetColumn& column = def.columns[c];
-            if (column.type == kJetMemo && fields[c].present && fields[c].data.size() >= 12 &&
-                (JetU32(fields[c].data, 0) & 0xC0000000u) != 0x80000000u)
-                throw EDatabaseError(FormatMessage("The column '%s' cannot be changed in an Access file yet: its "
-                                                   "value is kept outside the row. The file is unchanged.",
-                                                   {column.name}));
-            changes[c] = EncodeJetValue(column, current[c], update.version, update.codePage);
+            changes[c] = column.type == kJetMemo || column.type == kJetOle
+                             ? StoreJetLongValue(longValues, column, fields[c], current[c], update.version,
+                                                 update.codePage)
+                             : EncodeJetValue(column, current[c], update.version, update.codePage);
         }
+        longValues.Finish();
         const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
         const bool fullCheck = file.Size() <= kFullCheckBytes;
         const std::vector<std::string> problemsBefore = fullCheck ? ProblemTexts(update.path) : std::vector<std::string>();
@@ -162,6 +174,9 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
                                                "be moved in an Access file yet. The file is unchanged.", {update.path}));
 
+        const std::vector<TJetPageImage> longValuePages = pages.Changed();
+        std::vector<TJetPageImage> written = longValuePages;
+        written.push_back(image);
         const auto check = [&](const std::string& copyPath) {
             try {
                 TJetFile copy(copyPath);
@@ -171,6 +186,13 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
                 if (page != image.bytes)
                     throw EDatabaseError(FormatMessage("The changed page of '%s' read back differently. The file is "
                                                        "unchanged.", {update.path}));
+                std::vector<std::uint8_t> other;
+                for (const TJetPageImage& longValuePage : longValuePages) {
+                    copy.ReadPage(longValuePage.page, other);
+                    if (other != longValuePage.bytes)
+                        throw EDatabaseError(FormatMessage("A changed page of '%s' read back differently. The file "
+                                                           "is unchanged.", {update.path}));
+                }
                 std::vector<TJetField> f;
                 for (std::size_t s = 0; s < JetRowCount(page, layout); ++s) {
                     const TJetRowSlot slot = JetRowSlot(page, layout, s);
@@ -203,7 +225,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         };
         TFileIdentity identity;
         try {
-            CommitJetPages(update.path, lock, layout.pageSize, {image}, check, &identity);
+            CommitJetPages(update.path, lock, layout.pageSize, written, check, &identity);
         } catch (...) {
             if (identity.inode != 0)
                 renamed = identity;
