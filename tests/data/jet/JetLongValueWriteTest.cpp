@@ -19,6 +19,7 @@
 #include "JetStorage.h"
 #include "JetTableReader.h"
 
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -314,4 +315,31 @@ TEST(JetLongValueWrite, Jet3LongValuePagesReadBackAndAreGivenBack)
     });
     EXPECT_EQ(UsedPages(path), usedBefore);
     EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("testV1997.mdb")));
+}
+
+// A long value that makes the file grow is written all or nothing too: a
+// commit that fails at any step before the rename leaves the file byte for
+// byte as it was, and the engine writes the value on the next try.
+TEST(JetLongValueWrite, AFailedCommitOfAGrowingFileLeavesItAsItWas)
+{
+    jetfixture::TScratch scratch;
+    const std::string path = scratch.Path("cars.mdb");
+    const std::string original = jetfixture::ReadBytes(Path("fixedNumericTestV2003.mdb"));
+    jetfixture::WriteBytes(path, original);
+    TOpened o = OpenRead(path, "test");
+    const std::size_t column = ColumnIndex(o.schema, "col1");
+    std::vector<TValue> after = o.rows.GetRow(0);
+    after[column] = TValue::Text(Repeat("€ a memo over several pages ", 60000));
+    for (const TJetCommitStep failing : {TJetCommitStep::Clone, TJetCommitStep::WritePage, TJetCommitStep::Check,
+                                         TJetCommitStep::FlushCopy, TJetCommitStep::Rename}) {
+        SCOPED_TRACE(int(failing));
+        SetJetCommitFault([&](TJetCommitStep step) { return step == failing ? EIO : 0; });
+        EXPECT_THROW(o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after), EDatabaseError);
+        SetJetCommitFault(nullptr);
+        EXPECT_TRUE(jetfixture::ReadBytes(path) == original);
+    }
+    o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after);
+    EXPECT_GT(jetfixture::ReadBytes(path).size(), original.size());
+    EXPECT_EQ(OpenRead(path, "test").rows.Get(0, column), after[column]);
+    EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("fixedNumericTestV2003.mdb")));
 }
