@@ -11,6 +11,8 @@
 
 #include "JetLongWrite.h"
 
+#include "Exception.h"
+
 #include <algorithm>
 #include <set>
 
@@ -174,8 +176,6 @@ std::uint32_t TJetLongValueWriter::Place(TJetBytes row)
 std::vector<std::uint8_t> TJetLongValueWriter::Store(TJetBytes data)
 {
     std::vector<std::uint8_t> field;
-    if (data.size() > 0x3FFFFFFFu)
-        throw EJetDamaged("a value is longer than a memo or OLE value may be");
     if (data.size() <= kJetInlineMemoMax) {
         PutU32(field, kInline | std::uint32_t(data.size()));
         field.resize(12, 0);
@@ -226,6 +226,10 @@ TJetStoredValue StoreJetLongValue(TJetLongValueWriter& writer, const TJetColumn&
     std::vector<std::uint8_t> data;
     if (!value.IsNull())
         data = EncodeJetLongData(column, value, version, codePage);
+    if (data.size() > kJetLongValueMax)
+        throw EDatabaseError(FormatMessage("The value for '%s' cannot be written to the Access file: it is longer "
+                                           "than the %s bytes a memo or OLE value may hold.",
+                                           {column.name, std::to_string(kJetLongValueMax)}));
     if (old.present)
         writer.Free(old.data);
     if (!value.IsNull()) {

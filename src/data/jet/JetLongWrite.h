@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+// The longest memo or OLE value the row's header can describe (30 bits).
+inline constexpr std::size_t kJetLongValueMax = 0x3FFFFFFF;
+
 class TJetLongValueWriter
 {
 public:
@@ -29,7 +32,9 @@ public:
     void Free(TJetBytes field);
     // The row field for the value `data`: held in the row up to
     // kJetInlineMemoMax bytes, else a header naming rows written here.
-    // Throws EJetDamaged when a page to share is damaged.
+    // Throws EJetDamaged when a page to share is damaged, EDatabaseError
+    // when the file would grow beyond what an Access file may hold.
+    // REQUIRES: data.size() <= kJetLongValueMax.
     std::vector<std::uint8_t> Store(TJetBytes data);
     // Gives the long-value pages left without rows back to the file. Call
     // once, after the last Store.
@@ -48,8 +53,9 @@ private:
 };
 
 // The stored value of memo or OLE column `column` whose row held `old`
-// (its field) and now gets `value`: the value encoded (EncodeJetLongData,
-// which throws EDatabaseError for a value the column cannot hold), the old
-// value's rows freed, the new one stored through `writer`.
+// (its field) and now gets `value`: the value encoded (EncodeJetLongData;
+// EDatabaseError for a value the column cannot hold or one longer than
+// kJetLongValueMax), the old value's rows freed, the new one stored through
+// `writer`.
 TJetStoredValue StoreJetLongValue(TJetLongValueWriter& writer, const TJetColumn& column, const TJetField& old,
                                   const TValue& value, TJetVersion version, std::uint16_t codePage);

@@ -2,6 +2,7 @@
 
 #include "JetPageSet.h"
 
+#include "Exception.h"
 #include "JetTableDef.h"
 
 namespace {
@@ -53,6 +54,12 @@ std::uint32_t TJetPageSet::Take()
         page = *free_.begin();
         free_.erase(free_.begin());
     } else {
+        // Access opens files up to 2 GB (Access 97: 1 GB).
+        const std::uint64_t limit = file_.Layout().version == TJetVersion::Jet4 ? 2ull << 30 : 1ull << 30;
+        if (std::uint64_t(pageCount_ + 1) * file_.Layout().pageSize > limit)
+            throw EDatabaseError(FormatMessage("The file '%s' would grow beyond the %s an Access file may hold. "
+                                               "The change was not written.",
+                                               {file_.Path(), file_.Layout().version == TJetVersion::Jet4 ? "2 GB" : "1 GB"}));
         page = pageCount_++;
     }
     SetFree(page, false);

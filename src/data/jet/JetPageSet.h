@@ -31,7 +31,8 @@ public:
     const std::vector<std::uint8_t>& Read(std::uint32_t page);
 
     // A page for new use, all zeros, marked as changed. Throws EJetDamaged
-    // when the map of free pages cannot be read or changed.
+    // when the map of free pages cannot be read or changed, EDatabaseError
+    // when the file would grow beyond the size Access opens.
     std::uint32_t Take();
     // Gives `page` back to the file: the map marks it free when it covers
     // it (a page it does not cover is left unused, as a grown file leaves

@@ -343,3 +343,30 @@ TEST(JetLongValueWrite, AFailedCommitOfAGrowingFileLeavesItAsItWas)
     EXPECT_EQ(OpenRead(path, "test").rows.Get(0, column), after[column]);
     EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("fixedNumericTestV2003.mdb")));
 }
+
+// A value that would grow the file beyond the 2 GB Access opens is refused
+// with a text saying so, and the file stays as it was. The file is a
+// fixture made that large with empty space at its end (a sparse file).
+TEST(JetLongValueWrite, AFileIsNeverGrownBeyondWhatAccessOpens)
+{
+    jetfixture::TScratch scratch;
+    const std::string path = scratch.Path("cars.mdb");
+    jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("fixedNumericTestV2003.mdb")));
+    const std::uintmax_t size = (2ull << 30) - 4 * 4096; // four pages below the limit
+    std::filesystem::resize_file(path, size);
+    TOpened o = OpenRead(path, "test");
+    const std::size_t column = ColumnIndex(o.schema, "col1");
+    std::vector<TValue> after = o.rows.GetRow(0);
+    // About 3.5 MB: more than the pages the file's map marks free (its bits
+    // beyond the fixture's end now lie inside the file) and the four left.
+    after[column] = TValue::Text(Repeat("€ a memo over many pages ", 2000000));
+    try {
+        o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after);
+        ADD_FAILURE() << "written";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("would grow beyond the 2 GB an Access file may hold"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_TRUE(OpenRead(path, "test").rows.GetRow(0) == o.rows.GetRow(0));
+}
