@@ -6,7 +6,7 @@
 //             commit left behind
 //   clone     mkstemp ".<name>.XXXXXX" in the same folder, fchmod to the
 //             file's mode, FICLONE, else copy_file_range, else read/write
-//   write     pwrite each changed page
+//   write     pwrite each changed page (pages after the end lengthen the copy)
 //   check     the caller's check on the copy
 //   flush     fsync the copy
 //   rename    rename the copy over the file (atomic within a folder)
@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -223,11 +224,17 @@ TFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock,
     if (error)
         Fail(path, "the copy could not be made", error);
 
+    // Pages after the end of the file make it longer; they must follow it
+    // without a gap.
+    const std::uint64_t pageCount = std::uint64_t(info.st_size) / pageSize;
+    std::set<std::uint64_t> added;
+    for (const TJetPageImage& image : pages)
+        if (image.page >= pageCount)
+            added.insert(image.page);
+    if (!added.empty() && *added.rbegin() != pageCount + added.size() - 1)
+        Fail(path, "a page to write lies outside the file", EINVAL);
     for (const TJetPageImage& image : pages) {
-        // Pages past the end grow the file; with every new page among
-        // `pages`, they follow the old end without a gap.
-        if (image.bytes.size() != pageSize ||
-            std::uint64_t(image.page) >= std::uint64_t(info.st_size) / pageSize + pages.size())
+        if (image.bytes.size() != pageSize)
             Fail(path, "a page to write lies outside the file", EINVAL);
         error = Injected(TJetCommitStep::WritePage);
         for (std::size_t done = 0; !error && done < pageSize;) {

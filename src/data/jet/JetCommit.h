@@ -50,6 +50,8 @@ private:
 // then byte for byte as it was. When only the folder's flush fails the new
 // file is in place: `renamed` (when given) holds its identity, and
 // EDatabaseError says the change may not survive a power cut.
+// Pages numbered from the file's page count on lengthen it; they must
+// follow one another without a gap.
 // REQUIRES: `lock` holds the file `path` names; `pageSize` divides its size.
 TFileIdentity CommitJetPages(const std::string& path, const TJetWriteLock& lock, std::size_t pageSize,
                                 const std::vector<TJetPageImage>& pages,

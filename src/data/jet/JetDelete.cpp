@@ -12,12 +12,13 @@
 
 #include "Exception.h"
 #include "JetCommit.h"
+#include "JetDesign.h"
 #include "JetIndexUpdate.h"
+#include "JetLongWrite.h"
 #include "JetPageCommit.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
-#include <set>
 
 namespace {
 
@@ -27,41 +28,16 @@ void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
         b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
 
-// Marks slot `slot` of `page` deleted; returns the row's bytes as they were.
-std::vector<std::uint8_t> MarkDeleted(TJetPageSet& pages, std::uint32_t page, std::size_t slot)
+// Marks slot `slot` of `page` deleted.
+void MarkDeleted(TJetPageSet& pages, std::uint32_t page, std::size_t slot)
 {
     const TJetLayout& l = pages.Layout();
     std::vector<std::uint8_t>& bytes = pages.Page(page);
     if (bytes[0] != kJetPageData || slot >= JetRowCount(bytes, l))
-        throw EJetDamaged("a long value names a row that does not exist");
-    const TJetRowSlot s = JetRowSlot(bytes, l, slot);
-    const std::vector<std::uint8_t> row(bytes.begin() + std::ptrdiff_t(s.start), bytes.begin() + std::ptrdiff_t(s.end));
+        throw EJetDamaged("the record to delete names a row that does not exist");
     ReplaceJetRow(bytes, l, slot, {}); // shrinking always fits
     const std::size_t at = l.rowCountOffset + 2 + 2 * slot;
     bytes[at + 1] = std::uint8_t(bytes[at + 1] | (kJetRowDeleted | kJetRowOverflow) >> 8);
-    return row;
-}
-
-void FreeLongValue(TJetPageSet& pages, TJetBytes field)
-{
-    if (field.size() < 12)
-        return;
-    const std::uint32_t kind = JetU32(field, 0) & 0xC0000000u;
-    if (kind == 0x80000000u)
-        return; // inside the row
-    if (kind == 0x40000000u) {
-        const TJetRowPointer p = JetRowPointer(JetU32(field, 4));
-        MarkDeleted(pages, p.page, p.row);
-        return;
-    }
-    std::set<std::uint32_t> seen;
-    for (std::uint32_t next = JetU32(field, 4); next != 0;) {
-        if (!seen.insert(next).second)
-            throw EJetDamaged("a long value's chain runs in a circle");
-        const TJetRowPointer p = JetRowPointer(next);
-        const std::vector<std::uint8_t> piece = MarkDeleted(pages, p.page, p.row);
-        next = piece.size() >= 4 ? JetU32(piece, 0) : 0;
-    }
 }
 
 } // namespace
@@ -122,9 +98,11 @@ void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vecto
         if (fullCheck)
             problemsBefore = JetProblemTexts(update.path);
 
+        TJetLongValueWriter longValues(pages);
         for (std::size_t c = 0; c < columns; ++c)
             if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
-                FreeLongValue(pages, fields[c].data);
+                longValues.Free(fields[c].data);
+        longValues.Finish();
         MarkDeleted(pages, at.page, at.slot);
         if (at.bodyPage != at.page || at.bodySlot != at.slot)
             MarkDeleted(pages, at.bodyPage, at.bodySlot);

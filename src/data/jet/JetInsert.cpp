@@ -14,7 +14,9 @@
 
 #include "Exception.h"
 #include "JetCommit.h"
+#include "JetDesign.h"
 #include "JetIndexUpdate.h"
+#include "JetLongWrite.h"
 #include "JetPageCommit.h"
 #include "JetRow.h"
 #include "JetWrite.h"
@@ -103,7 +105,10 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         for (std::size_t c = 0; c < columns; ++c)
             def.columns[c].name = table.columns[c].name;
 
-        // The values as the row stores them.
+        // The values as the row stores them; memo and OLE values too long
+        // for the row go onto long-value pages.
+        TJetPageSet pages(file);
+        TJetLongValueWriter longValues(pages);
         std::map<std::size_t, TJetStoredValue> changes;
         std::uint32_t counter = def.autoNumber;
         for (std::size_t c = 0; c < columns; ++c) {
@@ -125,8 +130,12 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             if (const std::string why = JetColumnRefusal(def, c); !why.empty())
                 throw EDatabaseError(FormatMessage("The column '%s' cannot be written in an Access file yet: %s. "
                                                    "The record was not added.", {column.name, why}));
-            changes[c] = EncodeJetValue(column, values[c], update.version, update.codePage);
+            changes[c] = column.type == kJetMemo || column.type == kJetOle
+                             ? StoreJetLongValue(longValues, column, TJetField(), values[c], update.version,
+                                                 update.codePage)
+                             : EncodeJetValue(column, values[c], update.version, update.codePage);
         }
+        longValues.Finish();
         const std::vector<std::uint8_t> row = RebuildJetRow(EmptyRow(def, layout), layout, def, changes);
 
         const bool fullCheck = file.Size() <= kJetFullCheckBytes;
@@ -135,7 +144,6 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             problemsBefore = JetProblemTexts(update.path);
 
         // A page of the table with room, the last first; else a new one.
-        TJetPageSet pages(file);
         int slot = -1;
         std::uint32_t page = 0;
         for (auto p = def.dataPages.rbegin(); slot < 0 && p != def.dataPages.rend(); ++p) {
@@ -169,8 +177,12 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         std::vector<TJetField> fields;
         CrackJetRow(row, layout, def, fields);
         std::vector<TValue> after;
-        for (std::size_t c = 0; c < columns; ++c)
-            after.push_back(reader.Value(c, fields[c]));
+        for (std::size_t c = 0; c < columns; ++c) {
+            // Long values, which no index covers, as given: their pages are
+            // not in the file yet.
+            const bool isLong = def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle;
+            after.push_back(isLong ? values[c] : reader.Value(c, fields[c]));
+        }
         UpdateJetIndexEntries(pages, def, update.version, {page, std::uint8_t(slot)}, nullptr, &after);
 
         CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {

@@ -65,18 +65,19 @@ std::uint32_t TJetPageSet::Allocate()
     const std::uint32_t count = file_.PageCount();
     std::uint32_t chosen = 0;
     const std::span<std::uint8_t> row = MapRow(kJetFreePageMap);
-    // A free page inside the file, lowest first.
+    // A free page inside the file, lowest first; the header, the map's own
+    // page and the catalog are never free, whatever a damaged map says.
     if (row[0] == 0) {
         const std::uint32_t start = JetU32(row, 1);
         for (std::size_t i = 0; chosen == 0 && i < (row.size() - 5) * 8; ++i) {
             const std::uint64_t page = std::uint64_t(start) + i;
             if (page >= count)
                 break;
-            if (page > 1 && (row[5 + i / 8] >> (i % 8) & 1) && !taken_.count(std::uint32_t(page)))
+            if (page > 2 && (row[5 + i / 8] >> (i % 8) & 1) && !taken_.count(std::uint32_t(page)))
                 chosen = std::uint32_t(page);
         }
     } else {
-        for (std::uint32_t page = 2; chosen == 0 && page < count; ++page) {
+        for (std::uint32_t page = 3; chosen == 0 && page < count; ++page) {
             if (taken_.count(page))
                 continue;
             // Only pages whose bit the map holds and sets count as free.
@@ -90,6 +91,12 @@ std::uint32_t TJetPageSet::Allocate()
         }
     }
     if (chosen == 0) {
+        const bool jet4 = Layout().version == TJetVersion::Jet4;
+        const std::uint64_t limit = jet4 ? 2ull << 30 : 1ull << 30;
+        if (std::uint64_t(count + appended_ + 1) * Layout().pageSize > limit)
+            throw EDatabaseError(FormatMessage("The file '%s' would grow beyond the %s an Access file may hold. "
+                                               "The change was not written.",
+                                               {file_.Path(), jet4 ? "2 GB" : "1 GB"}));
         chosen = count + appended_++;
         pages_[chosen] = std::vector<std::uint8_t>(Layout().pageSize, 0);
     }
@@ -101,13 +108,11 @@ std::uint32_t TJetPageSet::Allocate()
     return chosen;
 }
 
-void TJetPageSet::Free(std::uint32_t number)
+bool TJetPageSet::Free(std::uint32_t number)
 {
     std::vector<std::uint8_t>& page = Page(number);
     std::fill(page.begin(), page.end(), 0);
-    if (!SetInMap(kJetFreePageMap, number, true))
-        throw EDatabaseError("A page of the file cannot be given back: the file's map of free pages does not reach "
-                             "it. The file is unchanged.");
+    return SetInMap(kJetFreePageMap, number, true);
 }
 
 std::vector<TJetPageImage> TJetPageSet::Images() const

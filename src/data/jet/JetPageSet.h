@@ -27,11 +27,14 @@ public:
     // beyond the file (and was not added by Allocate).
     std::vector<std::uint8_t>& Page(std::uint32_t number);
 
-    // A page no one uses, taken off the file's map of free pages and zeroed.
-    // Throws EDatabaseError when the map cannot record it.
+    // A page no one uses, taken off the file's map of free pages and zeroed,
+    // else a new page after the end of the file. Throws EDatabaseError when
+    // the file would grow beyond what Access opens (2 GB; Access 97: 1 GB).
     std::uint32_t Allocate();
-    // Gives a page back: zeroed and marked free on the file's map.
-    void Free(std::uint32_t number);
+    // Gives a page back: zeroed and marked free on the file's map. A page the
+    // map does not reach stays unused, as pages at the end of a grown file
+    // do; returns false then.
+    bool Free(std::uint32_t number);
 
     // Sets (or clears) the bit of `page` in the usage map the row pointer
     // `map` names (page << 8 | row). Returns false when the map has no bit

@@ -17,6 +17,15 @@
 // read-only in the schema. A file or folder the user cannot write opens
 // read-only.
 //
+// Another writer (a second program, or a second window of this one) also
+// renames a new file over the path. Before each read from the start and each
+// update the engine looks whether the path names another file; when that is
+// a sound Access file whose open table has the same design (columns, types,
+// indexes), it reads and writes that file from then on, and an update finds
+// the row at its place there and writes it only when it still holds the
+// values read. Any other file is not followed: the old file is read on and
+// writes are refused as into a replaced file.
+//
 // Reading in slices goes a few data pages at a time, in the same order; a
 // key is the row's position in that order, counted by the engine, whatever
 // rows the caller inserts or erases meanwhile. Our own updates go between
@@ -27,6 +36,7 @@
 #include "Exception.h"
 #include "JetCatalog.h"
 #include "JetDelete.h"
+#include "JetDesign.h"
 #include "JetHeader.h"
 #include "JetInsert.h"
 #include "JetTableReader.h"
@@ -89,6 +99,12 @@ private:
     // Reads the file `realPath_` names again after our own commit renamed a new
     // file over it.
     void Reopen(const TFileIdentity& identity);
+    // When another writer has renamed a new file over ours (the path names
+    // another file now) and that file is a sound Access file whose open
+    // table has the same design, reads and writes go to it from now on and
+    // true is returned. Otherwise nothing changes: the old file is read on,
+    // and writes are refused because the path names another file.
+    bool FollowReplacement();
 
     std::string path_;      // as given: the name the messages use
     std::string realPath_;  // what a symbolic link names: the file read and written
@@ -99,6 +115,7 @@ private:
     bool writable_ = false;
     std::vector<TJetCatalogTable> tables_;
     std::optional<TJetTableDef> table_;
+    std::string tableName_; // the open table, as the catalog spells it
     std::vector<TJetRowPlace> places_; // by key - 1
     std::optional<std::size_t> nextPage_; // a read in slices: the next data page to read
 };
@@ -159,6 +176,33 @@ void TJetStorage::Reopen(const TFileIdentity& identity)
     }
 }
 
+bool TJetStorage::FollowReplacement()
+{
+    const std::optional<TFileIdentity> now = FileIdentityOf(realPath_);
+    if (!now || *now == identity_ || !table_)
+        return false;
+    std::unique_ptr<TJetStorage> other;
+    try {
+        other = std::make_unique<TJetStorage>(realPath_);
+        other->OpenTable(tableName_);
+    } catch (const EDatabaseError&) {
+        return false; // no Access file, or one without the table: a different file
+    }
+    // The identity taken after the open must be the one seen before it: a
+    // file replaced again meanwhile is left for the next look.
+    if (!(other->identity_ == *now) || other->file_->Layout().version != file_->Layout().version ||
+        !SameJetDesign(*other->table_, *table_))
+        return false;
+    file_ = std::move(other->file_);
+    libmdb_ = std::move(other->libmdb_);
+    header_ = other->header_;
+    identity_ = other->identity_;
+    writable_ = other->writable_;
+    tables_ = std::move(other->tables_);
+    table_ = std::move(other->table_);
+    return true;
+}
+
 void TJetStorage::CheckHeader()
 {
     std::vector<std::uint8_t> page0(kJetHeaderBytes);
@@ -200,6 +244,7 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
     if (!found)
         throw EDatabaseError(FormatMessage("The table '%s' was not found in '%s'.", {tableName, path_}));
     table_.reset();
+    tableName_ = found->name;
     try {
         table_ = ReadJetTable(*file_, *libmdb_, found->page);
     } catch (const EJetDamaged& e) {
@@ -234,6 +279,7 @@ void TJetStorage::BeginRead(TRowStore& rows)
 {
     if (!table_)
         throw EDatabaseError(FormatMessage("No table of '%s' is open.", {path_}));
+    FollowReplacement();
     rows.Reset(table_->columns.size());
     // The count in the definition is only a hint; a damaged one must not
     // reserve more than the data pages can hold.
@@ -336,11 +382,16 @@ void TJetStorage::Delete(std::int64_t key, const std::vector<TValue>& original)
 std::vector<TValue> TJetStorage::Update(std::int64_t key, const std::vector<TValue>& original,
                                         const std::vector<TValue>& current)
 {
-    RequireWritable();
     if (!table_)
         throw EDatabaseError(FormatMessage("No table of '%s' is open.", {path_}));
     if (key < 1 || std::size_t(key) > places_.size())
         throw EUpdateConflict();
+    // Rows keep their places when a writer changes values in place, so the
+    // row read from the old file is looked for at the same place in the new
+    // one, and the optimistic check of UpdateJetRow finds out whether it
+    // changed.
+    FollowReplacement();
+    RequireWritable();
     TJetUpdate update;
     update.path = realPath_;
     update.identity = identity_;

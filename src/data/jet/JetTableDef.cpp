@@ -200,6 +200,8 @@ TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page)
         c.precision = e[l.colPrecision];
         c.scale = e[l.colScale];
         c.flags = e[l.colFlags];
+        c.compressible = l.version == TJetVersion::Jet4 &&
+                         (c.type == kJetMemo || (c.type == kJetText && (e[l.colFlags + 1] & 0x01)));
         c.fixedOffset = JetU16(e, l.colFixedOffset);
         c.length = JetU16(e, l.colLength);
         if (c.type == kJetBool)

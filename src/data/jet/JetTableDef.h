@@ -16,6 +16,10 @@ struct TJetColumn {
     std::uint8_t flags = 0;
     std::uint8_t precision = 0;    // decimal columns only
     std::uint8_t scale = 0;
+    // Jet 4: the column may store its text in the compressed form: a text
+    // column with bit 0x01 of the byte after the flags, every memo column
+    // (genuine files hold compressed memos in columns without the bit).
+    bool compressible = false;
 
     bool IsFixed() const { return flags & 0x01; }
     // The file hands out the values of two column types itself: a Long

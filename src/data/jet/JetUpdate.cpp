@@ -6,6 +6,8 @@
 //   re-read  the table definition must still match; the row must still be
 //            at its place and hold the values read (else EUpdateConflict)
 //   build    encode the changed values, build the row, put it in its page;
+//            memo and OLE values too long for the row go onto long-value
+//            pages (JetLongWrite.h), the replaced value's rows are freed;
 //            move the row's entries in every index whose key changes
 //            (JetIndexUpdate.h), which may split or free index pages
 //   commit   the pages, checked on the copy before the rename: every page
@@ -17,15 +19,19 @@
 //
 // Nothing else in the file changes: not the table definition (row count
 // and AutoNumber counter stay), no index page but those of changed keys,
-// no map but for index pages taken or given back (the row's page keeps its
-// place in the table and its free space only moves within the page).
+// no map but the file's map of free pages when a page is taken or given
+// back (the row's page keeps its place in the table and its free space only
+// moves within the page). Long values change long-value pages, which no
+// table map lists.
 
 #include "JetUpdate.h"
 
 #include "Exception.h"
 #include "JetCheck.h"
 #include "JetCommit.h"
+#include "JetDesign.h"
 #include "JetIndexUpdate.h"
+#include "JetLongWrite.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -74,28 +80,12 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
         const auto a = JetDateDays(stored.AsBytes()), b = JetDateDays(wanted.AsBytes());
         return a && b && std::fabs(*a - *b) * 86400.0 < 0.5;
     }
+    case kJetOle: return stored.Kind() == TValueKind::Blob && stored.AsBytes() == wanted.AsBytes();
     default: return stored.Kind() == TValueKind::Text && stored.AsBytes() == wanted.AsBytes();
     }
 }
 
 } // namespace
-
-bool SameJetDesign(const TJetTableDef& a, const TJetTableDef& b)
-{
-    if (a.columns.size() != b.columns.size() || a.varColumnCount != b.varColumnCount ||
-        a.realIndexes.size() != b.realIndexes.size())
-        return false;
-    for (std::size_t i = 0; i < a.columns.size(); ++i) {
-        const TJetColumn &x = a.columns[i], &y = b.columns[i];
-        if (x.type != y.type || x.number != y.number || x.varIndex != y.varIndex || x.fixedOffset != y.fixedOffset ||
-            x.length != y.length || x.flags != y.flags)
-            return false;
-    }
-    for (std::size_t i = 0; i < a.realIndexes.size(); ++i)
-        if (a.realIndexes[i].columns != b.realIndexes[i].columns)
-            return false;
-    return true;
-}
 
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                                  const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed)
@@ -132,6 +122,8 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
 
         // The row, where it was read, still holding the values read.
         std::vector<std::uint8_t> home, body;
+        if (update.place.page >= file.PageCount() || update.place.bodyPage >= file.PageCount())
+            throw EUpdateConflict(); // a file another writer renamed over ours is shorter
         file.ReadPage(update.place.page, home);
         if (!IsJetDataPageOf(home, table.page) || update.place.slot >= JetRowCount(home, layout))
             throw EUpdateConflict();
@@ -160,16 +152,22 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             if (!(reader.Value(c, fields[c]) == original[c]))
                 throw EUpdateConflict();
 
+        // Memo and OLE values may use long-value pages: the old value's rows
+        // are freed, the new value may share the row's other pages.
+        TJetPageSet pages(file);
+        TJetLongValueWriter longValues(pages);
+        for (std::size_t c = 0; c < columns; ++c)
+            if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
+                longValues.Share(fields[c].data);
         std::map<std::size_t, TJetStoredValue> changes;
         for (const std::size_t c : changed) {
             const TJetColumn& column = def.columns[c];
-            if (column.type == kJetMemo && fields[c].present && fields[c].data.size() >= 12 &&
-                (JetU32(fields[c].data, 0) & 0xC0000000u) != 0x80000000u)
-                throw EDatabaseError(FormatMessage("The column '%s' cannot be changed in an Access file yet: its "
-                                                   "value is kept outside the row. The file is unchanged.",
-                                                   {column.name}));
-            changes[c] = EncodeJetValue(column, current[c], update.version, update.codePage);
+            changes[c] = column.type == kJetMemo || column.type == kJetOle
+                             ? StoreJetLongValue(longValues, column, fields[c], current[c], update.version,
+                                                 update.codePage)
+                             : EncodeJetValue(column, current[c], update.version, update.codePage);
         }
+        longValues.Finish();
         const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
         const bool fullCheck = file.Size() <= kFullCheckBytes;
         const std::vector<std::string> problemsBefore = fullCheck ? ProblemTexts(update.path) : std::vector<std::string>();
@@ -180,15 +178,17 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
                                                "be moved in an Access file yet. The file is unchanged.", {update.path}));
 
         // The row's entries in the indexes whose keys change, from the
-        // values as the new row stores them.
-        TJetPageSet pages(file);
+        // values as the new row stores them (long values, which no index
+        // covers, as posted: their new pages are not in the file yet).
         pages.Page(image.page) = image.bytes;
         {
             std::vector<TJetField> f;
             CrackJetRow(newRow, layout, def, f);
             std::vector<TValue> after;
-            for (std::size_t c = 0; c < columns; ++c)
-                after.push_back(reader.Value(c, f[c]));
+            for (std::size_t c = 0; c < columns; ++c) {
+                const bool isLong = def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle;
+                after.push_back(isLong ? current[c] : reader.Value(c, f[c]));
+            }
             UpdateJetIndexEntries(pages, def, update.version, {update.place.page, update.place.slot}, &original,
                                   &after);
         }

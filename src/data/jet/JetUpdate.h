@@ -19,11 +19,6 @@ struct TJetUpdate {
     TJetRowPlace place;         // where the row lives
 };
 
-// True when two readings of a table definition describe the same columns
-// and indexes (another program did not change the table's design between
-// them).
-bool SameJetDesign(const TJetTableDef& a, const TJetTableDef& b);
-
 // Changes the row at `update.place` from `original` to `current`: only the
 // columns whose values differ are written. Under the file's write lock it
 // reads the table definition and the row again; when the row no longer

@@ -21,6 +21,7 @@
 #include "JetIndexKey.h"
 #include "JetRow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,15 +79,31 @@ constexpr char16_t kCp1252High[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
-// Text as the column stores it, or a refusal.
+// Text as the column stores it, or a refusal; `unitCount` (when given) gets
+// its length in UTF-16 units. Jet 4 text goes into the compressed form (the mark FF FE,
+// then one byte per character) when the column allows it and every
+// character lies in U+0001 to U+00FF; other text is stored as UCS-2.
 std::vector<std::uint8_t> EncodeText(const TJetColumn& column, std::string_view text, TJetVersion version,
-                                     std::uint16_t codePage)
+                                     std::uint16_t codePage, std::size_t* unitCount = nullptr)
 {
     std::u16string units;
     if (!Utf16(text, units))
         Refuse(column, "the text is not valid UTF-8");
+    if (unitCount)
+        *unitCount = units.size();
     std::vector<std::uint8_t> out;
     if (version == TJetVersion::Jet4) {
+        const bool compress = column.compressible && !units.empty() &&
+                              std::all_of(units.begin(), units.end(), [](char16_t u) { return u >= 1 && u <= 0xFF; });
+        if (compress) {
+            out = {0xFF, 0xFE};
+            for (const char16_t u : units)
+                out.push_back(std::uint8_t(u));
+            return out;
+        }
+        // Stored as UCS-2, U+FEFF first would read as the mark of compressed text.
+        if (!units.empty() && units.front() == 0xFEFF)
+            Refuse(column, "the text starts with the character U+FEFF, which the file would read as a mark");
         for (const char16_t u : units)
             PutLE(out, u, 2);
         return out;
@@ -232,8 +249,7 @@ std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
         return c.IsFixed() ? "" : "its values are stored with a variable length";
     case kJetText:
         return c.IsFixed() ? "its text has a fixed length" : "";
-    case kJetMemo: return "";
-    case kJetOle: return "its values are kept outside the row";
+    case kJetMemo: case kJetOle: return "";
     default: return "values of its type cannot be written yet";
     }
 }
@@ -293,19 +309,18 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
     case kJetText: {
         if (value.Kind() != TValueKind::Text)
             Refuse(column, "it is not text");
-        b = EncodeText(column, value.AsBytes(), version, codePage);
-        if (b.size() > column.length)
+        std::size_t units = 0;
+        b = EncodeText(column, value.AsBytes(), version, codePage, &units);
+        if ((version == TJetVersion::Jet4 ? 2 * units : b.size()) > column.length)
             Refuse(column, "the text is longer than the column's " +
                                std::to_string(version == TJetVersion::Jet4 ? column.length / 2 : column.length) +
                                " characters");
         break;
     }
-    case kJetMemo: {
-        if (value.Kind() != TValueKind::Text)
-            Refuse(column, "it is not text");
-        const std::vector<std::uint8_t> data = EncodeText(column, value.AsBytes(), version, codePage);
+    case kJetMemo: case kJetOle: {
+        const std::vector<std::uint8_t> data = EncodeJetLongData(column, value, version, codePage);
         if (data.size() > kJetInlineMemoMax)
-            Refuse(column, "a memo this long would be kept outside the row, which cannot be written yet");
+            Refuse(column, "a value this long does not fit into the record");
         PutLE(b, 0x80000000u | data.size(), 4);
         PutLE(b, 0, 8);
         b.insert(b.end(), data.begin(), data.end());
@@ -315,6 +330,20 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
         Refuse(column, "values of its type cannot be written yet");
     }
     return out;
+}
+
+std::vector<std::uint8_t> EncodeJetLongData(const TJetColumn& column, const TValue& value, TJetVersion version,
+                                            std::uint16_t codePage)
+{
+    if (column.type == kJetOle) {
+        if (value.Kind() != TValueKind::Blob && value.Kind() != TValueKind::Text)
+            Refuse(column, "it is not binary data");
+        const std::string_view bytes = value.AsBytes();
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+    if (value.Kind() != TValueKind::Text)
+        Refuse(column, "it is not text");
+    return EncodeText(column, value.AsBytes(), version, codePage);
 }
 
 std::vector<std::uint8_t> RebuildJetRow(TJetBytes row, const TJetLayout& l, const TJetTableDef& table,

@@ -21,8 +21,7 @@ struct TJetStoredValue {
 
 // Why column `column` (index into table.columns) can never be written here:
 // an index covers it and its type has no index key here, it is an
-// AutoNumber, keeps its values outside the row (OLE), or has a type this
-// writer does not encode. Empty when it can.
+// AutoNumber, or has a type this writer does not encode. Empty when it can.
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
 
 // The count of ten-thousandths EncodeJetValue stores in a currency column
@@ -30,18 +29,28 @@ std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
 // double); nothing when it refuses the value.
 std::optional<std::int64_t> JetCurrencyUnits(const TValue& value);
 
-// Largest inline memo this writer stores (the data after the 12-byte
-// header), as Access keeps small memos in the row.
+// Largest memo or OLE value this writer keeps in the row (the data after
+// the 12-byte header), as Access keeps small values there; longer ones go
+// onto long-value pages (JetLongWrite.h).
 inline constexpr std::size_t kJetInlineMemoMax = 64;
 
 // Encodes `value` for `column`. Text is stored as UCS-2 in Jet 4 and in the
-// file's code page in Jet 3 (ASCII, or Windows-1252 when the file says so).
-// Throws EDatabaseError, naming the column, for a value out of range, text
-// longer than the column or with characters the file cannot hold, a memo
-// too long to stay in the row, or a type this writer does not encode.
+// file's code page in Jet 3 (ASCII, or Windows-1252 when the file says so);
+// Jet 4 text in the compressed form where the column allows it. Memo and
+// OLE values are kept in the row (up to kJetInlineMemoMax bytes). Throws
+// EDatabaseError, naming the column, for a value out of range, text longer
+// than the column or with characters the file cannot hold, a memo or OLE
+// value too long to stay in the row, or a type this writer does not encode.
 // REQUIRES: JetColumnRefusal() is empty for the column.
 TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJetVersion version,
                                std::uint16_t codePage);
+
+// The bytes of a memo or OLE value as the file keeps them, wherever they
+// go: memo text encoded as EncodeJetValue encodes text, OLE data as given.
+// Throws EDatabaseError, naming the column, for a value of the wrong kind or
+// text the file cannot hold.
+std::vector<std::uint8_t> EncodeJetLongData(const TJetColumn& column, const TValue& value, TJetVersion version,
+                                            std::uint16_t codePage);
 
 // Builds `row` again with the values `changes` (by column index) put in;
 // every other byte keeps its value, and the row keeps its column count and

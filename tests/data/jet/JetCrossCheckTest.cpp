@@ -402,3 +402,50 @@ TEST(JetCrossCheck, ColumnsFlaggedLikeAGuidOfOtherTypesReadAsMdbReaderReadsThem)
     }
     EXPECT_GE(CrossCheck(paths), 4);
 }
+
+// Memo and OLE values written onto long-value pages (one row, a chain over
+// several pages, a value freed for a short one, compressed text) read the
+// same through mdb-reader.
+TEST(JetCrossCheck, LongValuesWrittenReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    std::string several, binary;
+    while (several.size() < 30000)
+        several += "Grüße, € und 漢字 — ";
+    for (int i = 0; i < 10000; ++i)
+        binary += char((i * 7919) % 256);
+    struct TChange {
+        const char* file;
+        const char* fixture;
+        const char* table;
+        std::vector<std::pair<const char*, TValue>> values; // written one after the other into row 0
+    };
+    const TChange changes[] = {
+        {"chain.mdb", "test2V2003.mdb", "MSP_PROJECTS",
+         {{"PROJ_PROP_AUTHOR", TValue::Text(several)}, {"PROJ_PROP_COMPANY", TValue::Text(std::string(900, 'c'))},
+          {"RESERVED_BINARY_DATA", TValue::Blob(binary)}}},
+        {"freed.mdb", "test2V2003.mdb", "MSP_PROJECTS",
+         {{"PROJ_PROP_AUTHOR", TValue::Text(several)}, {"PROJ_PROP_AUTHOR", TValue::Text(std::string(5000, 'a'))}}},
+        {"memo.mdb", "fixedNumericTestV2003.mdb", "test", {{"col1", TValue::Text(std::string(3000, 'm'))}}},
+        {"compressed.mdb", "delTestV2003.mdb", "Table", {{"b", TValue::Text("Grüße aus Köln")}}},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.file);
+        const std::string path = scratch.Path(c.file);
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> current = rows.GetRow(0);
+        for (const auto& [column, value] : c.values) {
+            std::vector<TValue> after = current;
+            after[ColumnIndex(schema, column)] = value;
+            current = engine->Update(rows.Key(0), current, after);
+        }
+        paths.push_back(path);
+    }
+    EXPECT_GE(CrossCheck(paths), 4);
+}

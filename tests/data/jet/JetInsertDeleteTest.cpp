@@ -211,11 +211,15 @@ TEST(JetDelete, TheLongValuesOfADeletedRecordAreFreed)
         });
     }
     ASSERT_GE(pieces.size(), 3u); // the 348-character memo and the OLE value's chain
+    // A piece is freed when its row is flagged deleted, or when its page lost
+    // every row and was given back to the file (zeroed).
     const auto deleted = [&](const TJetRowPointer& p) {
         TJetFile file(copy.path);
         file.SetLayout(JetLayout(TJetVersion::Jet4));
         std::vector<std::uint8_t> page;
         file.ReadPage(p.page, page);
+        if (std::all_of(page.begin(), page.end(), [](std::uint8_t b) { return b == 0; }))
+            return true;
         return (JetRowSlot(page, file.Layout(), p.row).flags & kJetRowDeleted) != 0;
     };
     for (const TJetRowPointer& p : pieces)

@@ -245,12 +245,10 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         {"text without a known index key", "testUnicodeCompV2003.mdb", "Table", "Unicode",
          TValue::Text("\xD0\x96uk"), "the place of the character"},
         {"AutoNumber", "testUnicodeCompV2003.mdb", "Table", "ID", TValue::Integer(99), "it is an AutoNumber"},
-        {"OLE value", "test2V2003.mdb", "MSP_PROJECTS", "RESERVED_BINARY_DATA", TValue::Blob("x"),
-         "kept outside the row"},
-        {"memo kept outside the row", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_PROP_AUTHOR", TValue::Text("x"),
-         "kept outside the row"},
-        {"memo too long for the row", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_PROP_COMPANY",
-         TValue::Text(std::string(40, 'm')), "would be kept outside the row"},
+        {"OLE value that is no data", "test2V2003.mdb", "MSP_PROJECTS", "RESERVED_BINARY_DATA", TValue::Integer(1),
+         "it is not binary data"},
+        {"memo that is no text", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_PROP_AUTHOR", TValue::Float(1.5),
+         "it is not text"},
         {"decimal", "fixedNumericTestV2003.mdb", "test", "col2", TValue::Text("5"), "cannot be written yet"},
         {"byte out of range", "testV2003.mdb", "Table1", "C", TValue::Integer(300), "outside 0 to 255"},
         {"text longer than the column", "charsetGBK.mdb", "table1", "field1", TValue::Text("01234567890"),
@@ -288,7 +286,7 @@ TEST_F(JetWriteTest, ColumnsThatCanNeverBeWrittenAreReadOnly)
     TTableSchema schema;
     auto engine = Open("test2V2003.mdb", "MSP_PROJECTS", rows, schema);
     const std::pair<const char*, bool> expected[] = {
-        {"PROJ_ID", false},         {"PROJ_NAME", false},          {"RESERVED_BINARY_DATA", true},
+        {"PROJ_ID", false},         {"PROJ_NAME", false},          {"RESERVED_BINARY_DATA", false},
         {"PROJ_PROP_AUTHOR", false}, {"PROJ_OPT_MINUTES_PER_DAY", false}, {"PROJ_INFO_CURRENT_DATE", false},
     };
     for (const auto& [name, readOnly] : expected)
