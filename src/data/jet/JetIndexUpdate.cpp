@@ -68,7 +68,7 @@ void UpdateJetIndexEntries(TJetPageSet& pages, const TJetTableDef& table, TJetVe
                 oldKey = JetIndexKey(table, index, *before, version);
             } catch (const EJetKeyRefused& e) {
                 throw EDatabaseError(FormatMessage("The record's present value for '%s' has no index key here (%s), "
-                                                   "so its entry in the table's index cannot be moved. The file is "
+                                                   "so its entry in the table's index cannot be found. The file is "
                                                    "unchanged.", {e.column, e.why}));
             }
             if (!writer.Remove(JetLeafEntry(oldKey, row.page, row.row)))

@@ -235,10 +235,14 @@ std::optional<std::int64_t> JetCurrencyUnits(const TValue& value)
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
 {
     const TJetColumn& c = table.columns[column];
+    // Every column of an index that covers it needs a key encoding.
     for (const TJetRealIndex& index : table.realIndexes)
-        for (const std::uint16_t n : index.columns)
-            if (const std::string why = JetIndexKeyTypeRefusal(c); n == c.number && !why.empty())
-                return "an index covers it, and " + why;
+        if (std::find(index.columns.begin(), index.columns.end(), c.number) != index.columns.end())
+            for (const TJetColumn& other : table.columns)
+                if (std::find(index.columns.begin(), index.columns.end(), other.number) != index.columns.end())
+                    if (const std::string why = JetIndexKeyTypeRefusal(other); !why.empty())
+                        return other.number == c.number ? "an index covers it, and " + why
+                                                        : "an index covers it and '" + other.name + "', and " + why;
     if (table.indexesDamaged)
         return "the table's index definitions cannot be read";
     if (c.IsAutomatic())

@@ -10,6 +10,7 @@
 #include "JetHeader.h"
 #include "JetIndexKey.h"
 #include "JetIndexPage.h"
+#include "JetWrite.h"
 
 #include <map>
 
@@ -136,4 +137,36 @@ TEST(JetIndexKey, TextWithoutAKnownKeyIsRefusedNamingTheColumnAndTheCharacter)
     // Case does not count: "FORD" and "ford" have one key.
     EXPECT_EQ(JetIndexKey(table, index, {TValue::Text("FORD")}, TJetVersion::Jet4),
               JetIndexKey(table, index, {TValue::Text("ford")}, TJetVersion::Jet4));
+}
+
+// A column is writable only when every column of every index that covers
+// it has a key encoding: a Long Integer indexed together with a Byte is
+// read-only, and says why.
+TEST(JetIndexKey, AColumnIndexedWithAColumnWithoutKeysIsReadOnly)
+{
+    TJetTableDef table;
+    TJetColumn id, kind, name;
+    id.name = "Id";
+    id.type = kJetLong;
+    id.number = 0;
+    id.flags = 0x01;
+    id.length = 4;
+    kind.name = "Kind";
+    kind.type = kJetByte;
+    kind.number = 1;
+    kind.flags = 0x01;
+    kind.length = 1;
+    kind.fixedOffset = 4;
+    name.name = "Name";
+    name.type = kJetText;
+    name.number = 2;
+    table.columns = {id, kind, name};
+    TJetRealIndex both, text;
+    both.columns = {0, 1};
+    text.columns = {2};
+    table.realIndexes = {both, text};
+    EXPECT_EQ(JetColumnRefusal(table, 0),
+              "an index covers it and 'Kind', and index keys of its type cannot be written yet");
+    EXPECT_EQ(JetColumnRefusal(table, 1), "an index covers it, and index keys of its type cannot be written yet");
+    EXPECT_EQ(JetColumnRefusal(table, 2), "");
 }

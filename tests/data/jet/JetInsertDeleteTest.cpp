@@ -9,6 +9,9 @@
 #include "JetIndexCheck.h"
 #include "JetStorage.h"
 
+#include <random>
+#include <set>
+
 namespace {
 
 using jetfixture::IndexMismatches;
@@ -37,6 +40,21 @@ struct TCopy {
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
     }
 };
+
+// A row as one comparable text, for a multiset model of a table.
+std::string RowText(const std::vector<TValue>& row)
+{
+    std::string out;
+    for (const TValue& v : row) {
+        switch (v.Kind()) {
+        case TValueKind::Null: out += "N|"; break;
+        case TValueKind::Integer: out += "I" + std::to_string(v.AsInteger()) + "|"; break;
+        case TValueKind::Float: out += "F" + std::to_string(v.AsFloat()) + "|"; break;
+        default: out += "T" + std::string(v.AsBytes()) + "|"; break;
+        }
+    }
+    return out;
+}
 
 TRowStore ReadAgain(const std::string& path, const std::string& table, TTableSchema* schema = nullptr)
 {
@@ -232,4 +250,63 @@ TEST(JetDelete, TheLongValuesOfADeletedRecordAreFreed)
     for (const TJetRowPointer& p : pieces)
         EXPECT_TRUE(deleted(p)) << p.page << "/" << int(p.row);
     copy.ExpectSound();
+}
+
+// A fixed random sequence of inserts, edits of the indexed column and
+// deletes on the table with the two-level descending index, checked after
+// every step against a model of the table (the multiset of its values),
+// with the checker and the index keys rebuilt from the rows. Deletes of the
+// rows whose key is NULL empty the tail leaf, so the root gives up a child
+// and, at last, becomes a leaf again; inserts split leaves again.
+TEST(JetInsertDeleteEdit, ARandomSequenceMatchesAModelOfTheTable)
+{
+    for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        TCopy copy("compIndexTestV2003.mdb");
+        TTableSchema schema;
+        const TRowStore start = ReadAgain(copy.path, "Table1", &schema);
+        const std::size_t agent = ColumnIndex(schema, "CD_AGENTE");
+        std::multiset<std::string> model;
+        for (std::size_t r = 0; r < start.RowCount(); ++r)
+            model.insert(RowText(start.GetRow(r)));
+        std::mt19937 random(seed);
+        for (int step = 0; step < 24; ++step) {
+            SCOPED_TRACE(step);
+            auto engine = OpenJetStorage(copy.path);
+            engine->OpenTable("Table1");
+            TRowStore rows;
+            engine->ReadAll(rows);
+            const unsigned op = random() % 3;
+            // Rows with a NULL key first, so that the tail leaf empties early.
+            std::size_t row = random() % rows.RowCount();
+            for (std::size_t r = 0; r < rows.RowCount(); ++r)
+                if (rows.Get(r, agent).IsNull() && op == 2)
+                    row = r;
+            const TValue key = TValue::Integer(std::int64_t(random() % 60000) - 1000);
+            if (op == 0) {
+                std::vector<TValue> values(schema.columns.size());
+                values[agent] = key;
+                values[ColumnIndex(schema, "RS_AGENTE")] = TValue::Text("step " + std::to_string(step));
+                std::int64_t newKey = 0;
+                model.insert(RowText(engine->Insert(values, newKey)));
+            } else if (op == 1) {
+                std::vector<TValue> after = rows.GetRow(row);
+                after[agent] = key;
+                engine->Update(rows.Key(row), rows.GetRow(row), after);
+                model.erase(model.find(RowText(rows.GetRow(row))));
+                model.insert(RowText(after));
+            } else {
+                engine->Delete(rows.Key(row), rows.GetRow(row));
+                model.erase(model.find(RowText(rows.GetRow(row))));
+            }
+            const TRowStore back = ReadAgain(copy.path, "Table1");
+            std::multiset<std::string> read;
+            for (std::size_t r = 0; r < back.RowCount(); ++r)
+                read.insert(RowText(back.GetRow(r)));
+            ASSERT_TRUE(read == model);
+            copy.ExpectSound();
+            if (HasFailure())
+                return;
+        }
+    }
 }
