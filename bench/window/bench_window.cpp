@@ -603,7 +603,7 @@ int main(int argc, char** argv)
     ReportMessages("100", smallRuns);
     ReportMessages("1M", largeRuns);
     std::printf("first paint 1M / 100: %.2fx (target <= 1.2x)\n", l.first / s.first);
-    std::printf("full load 1M / bare scan: %.2fx (target <= 1.5x)\n", l.load / l.scan);
+    std::printf("full load 1M / bare scan: %.2fx (target <= 1.2x)\n", l.load / l.scan);
     if (l.stall < 0)
         std::printf("longest stall at 1M while loading: - (the load ended before the first paint)\n");
     else

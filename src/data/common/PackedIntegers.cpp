@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 static_assert(std::endian::native == std::endian::little, "residuals are stored as the low bytes of a word");
 
@@ -122,7 +123,9 @@ void TPackedIntegers::Reserve(std::size_t bytes)
         return;
     // While an array fills, doubling keeps appends cheap; once sealed, an
     // edit must not double what a full chunk holds.
-    const std::size_t grown = sealed_ ? capacity + capacity / 16 + 16 : std::max<std::size_t>(2 * capacity, 16);
+    std::size_t grown = sealed_ ? capacity + capacity / 16 + 16 : std::max<std::size_t>(2 * capacity, 16);
+    if (!sealed_ && expected_ * width_ >= bytes)
+        grown = expected_ * width_;
     data_.reserve(std::max(bytes, grown));
 }
 
@@ -133,7 +136,10 @@ void TPackedIntegers::Repack(const std::vector<std::int64_t>& values)
     width_ = plan.width;
     stepped_ = plan.stepped;
     size_ = values.size();
-    std::vector<std::uint8_t> fresh(size_ * width_);
+    std::vector<std::uint8_t> fresh;
+    if (!sealed_ && expected_ > size_)
+        fresh.reserve(expected_ * width_);
+    fresh.resize(size_ * width_);
     data_.swap(fresh);
     for (std::size_t i = 0; i < size_; ++i)
         Write(i, values[i]);
@@ -244,11 +250,42 @@ std::size_t TPackedIntegers::Find(std::int64_t value) const
     return size_;
 }
 
+namespace {
+
+// The spread of the residuals, read in their own width (a loop the compiler
+// vectorises: sealing a group must not stall the load).
+template <typename T>
+std::uint64_t SpreadOf(const std::uint8_t* data, std::size_t n)
+{
+    T lo = std::numeric_limits<T>::max(), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        T v;
+        std::memcpy(&v, data + i * sizeof(T), sizeof(T));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return n == 0 ? 0 : std::uint64_t(hi - lo);
+}
+
+} // namespace
+
 void TPackedIntegers::Seal()
 {
-    const TPlan plan = PlanFor(size_, [this](std::size_t i) { return Get(i); });
-    if (plan.width < width_)
-        Repack(Values());
-    data_.shrink_to_fit();
     sealed_ = true;
+    expected_ = 0;
+    // Values that once needed more room may all fit a narrower width now
+    // (a column whose cells were null until set).
+    std::uint64_t spread = 0;
+    switch (width_) {
+    case 1: spread = SpreadOf<std::uint8_t>(data_.data(), size_); break;
+    case 2: spread = SpreadOf<std::uint16_t>(data_.data(), size_); break;
+    case 4: spread = SpreadOf<std::uint32_t>(data_.data(), size_); break;
+    case 8: spread = SpreadOf<std::uint64_t>(data_.data(), size_); break;
+    default: break;
+    }
+    if (width_ > 0 && WidthFor(spread) < width_)
+        Repack(Values());
+    // A little slack is not worth a copy of the whole array.
+    if (data_.capacity() - data_.size() > data_.size() / 16)
+        data_.shrink_to_fit();
 }

@@ -43,6 +43,10 @@ public:
     std::size_t Find(std::int64_t value) const;
     std::vector<std::int64_t> Values() const;
 
+    // The array will likely grow to `size` elements: room for them is taken
+    // at once (what is never written costs no memory), so that filling it
+    // copies nothing.
+    void Expect(std::size_t size) { expected_ = size; }
     // Done growing for now: packs as narrow as the values allow and gives
     // back spare capacity. Later growth adds little slack instead of doubling.
     void Seal();
@@ -61,6 +65,7 @@ private:
     std::vector<std::uint8_t> data_;
     std::int64_t base_ = 0;
     std::size_t size_ = 0;
+    std::size_t expected_ = 0;
     std::uint8_t width_ = 0;   // 0, 1, 2, 4 or 8 bytes per element
     bool stepped_ = false;
     bool sealed_ = false;

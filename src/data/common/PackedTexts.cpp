@@ -54,7 +54,9 @@ void TPackedTexts::ToPlain()
     std::size_t total = 0;
     for (std::size_t i = 0; i < codes_.Size(); ++i)
         total += Get(i).size();
-    plain.bytes_.reserve(total);
+    if (!sealed_)
+        plain.Expect(expectedSize_, expectedBytes_);
+    plain.bytes_.reserve(std::max(total, sealed_ ? 0 : expectedBytes_));
     for (std::size_t i = 0; i < codes_.Size(); ++i)
         plain.PushBack(Get(i));
     if (sealed_)
@@ -88,7 +90,9 @@ void TPackedTexts::ReserveBytes(std::size_t bytes)
     const std::size_t capacity = bytes_.capacity();
     if (bytes <= capacity)
         return;
-    const std::size_t grown = sealed_ ? capacity + capacity / 16 + 64 : std::max<std::size_t>(2 * capacity, 64);
+    std::size_t grown = sealed_ ? capacity + capacity / 16 + 64 : std::max<std::size_t>(2 * capacity, 64);
+    if (!sealed_ && expectedBytes_ >= bytes)
+        grown = expectedBytes_;
     bytes_.reserve(std::max(bytes, grown));
 }
 
@@ -213,14 +217,27 @@ void TPackedTexts::Truncate(std::size_t size)
     blockOffsets_.resize((size + (std::size_t(1) << kBlockShift) - 1) >> kBlockShift);
 }
 
+void TPackedTexts::Expect(std::size_t size, std::size_t bytes)
+{
+    expectedSize_ = size;
+    expectedBytes_ = bytes;
+    codes_.Expect(size);
+    lengths_.Expect(size);
+    if (!dictionary_)
+        blockOffsets_.reserve((size >> kBlockShift) + 1);
+}
+
 void TPackedTexts::Seal()
 {
     sealed_ = true;
+    expectedSize_ = expectedBytes_ = 0;
     codes_.Seal();
     lengths_.Seal();
     entryBytes_.shrink_to_fit();
     entryEnds_.shrink_to_fit();
-    bytes_.shrink_to_fit();
+    // A little slack is not worth a copy of the whole array.
+    if (bytes_.capacity() - bytes_.size() > bytes_.size() / 16)
+        bytes_.shrink_to_fit();
     blockOffsets_.shrink_to_fit();
 }
 

@@ -36,8 +36,13 @@ public:
     // Keeps the first `size` elements.
     void Truncate(std::size_t size);
 
+    // The array will likely grow to `size` elements of `bytes` bytes in all
+    // (TPackedIntegers::Expect).
+    void Expect(std::size_t size, std::size_t bytes);
     // Done growing for now: gives back spare capacity (TPackedIntegers::Seal).
     void Seal();
+    // The bytes of the plain form (0 for a dictionary).
+    std::size_t PlainBytes() const { return bytes_.size(); }
 
     std::size_t BytesHeld() const;
     bool IsDictionary() const { return dictionary_; }
@@ -61,6 +66,8 @@ private:
 
     bool dictionary_ = true;
     bool sealed_ = false;
+    std::size_t expectedSize_ = 0;
+    std::size_t expectedBytes_ = 0;
     // Dictionary: the entries' bytes one after the other, where each ends,
     // a small open-addressing table from hash to code + 1.
     TPackedIntegers codes_;

@@ -128,10 +128,22 @@ const TRowStore::Cells& TRowStore::CellsAt(std::size_t row, std::size_t column, 
 std::size_t TRowStore::AppendRow(std::int64_t key)
 {
     if (groups_.empty() || groups_.back()->rows >= groupRows_) {
-        // The full group is done growing: it gives back its spare room.
+        // The full group is done growing: it gives back its spare room. The
+        // new one takes room for as many rows, and for as many bytes of
+        // text as the last one held, at once: filling it copies nothing.
+        auto group = std::make_unique<Group>(columnCount_);
+        group->keys.Expect(groupRows_);
+        group->ids.Expect(groupRows_);
+        for (std::size_t col = 0; col < columnCount_; ++col) {
+            Cells& c = group->columns[col];
+            c.kinds.Expect(groupRows_);
+            c.numbers.Expect(groupRows_);
+            const std::size_t before = groups_.empty() ? 0 : groups_.back()->columns[col].bytes.PlainBytes();
+            c.bytes.Expect(groupRows_, before + before / 32);
+        }
         if (!groups_.empty())
             groups_.back()->Seal();
-        groups_.push_back(std::make_unique<Group>(columnCount_));
+        groups_.push_back(std::move(group));
         starts_.push_back(rows_);
     }
     Group& g = *groups_.back();
