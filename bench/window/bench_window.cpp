@@ -21,6 +21,11 @@
 //            first paint: then the whole load came before the window);
 //   peak     the child's peak resident memory (VmHWM) at the end, against
 //            the file's size.
+// Then what the records add to the peak, for three tables of 1M records
+// (and 10M with --10m): the ten mixed columns, eight small integers and
+// three short texts. Each is opened in a child that waits for the full load
+// and the footer; its peak minus the peak of the same window on an empty
+// table of the same columns, against the file's size (one run each).
 // With --10m, also for 10M records: after the load, Ctrl+End on the grid
 // (key handling and a repaint), an edit of the last record's "Name" through
 // the table (Edit, SetText, Post; the footer it recomputes included), and
@@ -28,7 +33,8 @@
 // Ctrl+End at the first paint, while the table may still be loading.
 //
 // The files are made once and kept: <folder>/window-<records>/cars.mdb
-// (the 10M file is about 1.8 GB). Without a display the children use the
+// (the 10M file is about 1.8 GB), <folder>/ints-<records>/cars.mdb and
+// <folder>/texts-<records>/cars.mdb. Without a display the children use the
 // offscreen platform.
 //
 // Usage: bench_window [--10m] [folder for the generated files] (default: /tmp/cars-bench)
@@ -46,6 +52,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -172,11 +180,23 @@ private:
         CheckLoaded(now);
         if (painted_ && loaded_ && !finished_)
             Finish();
+        // The memory runs need no paint of records (an empty table has
+        // none): the peak after the load, once the window had time to
+        // show it.
+        if (what_ == "memory" && loaded_ && !finished_ && !settling_) {
+            settling_ = true;
+            QTimer::singleShot(300, this, [this] { Finish(); });
+        }
     }
 
     void CheckLoaded(std::int64_t now)
     {
-        if (loaded_ || form_.ADOTable1->Loading() || form_.DBDataGrid1->FloatingFooter().Text(4).isEmpty())
+        // The footer sums column 4; a table without one, or without
+        // records, shows no sum to wait for.
+        const bool footerDue = form_.ADOTable1->Active() && form_.ADOTable1->FieldCount() > 4
+                               && form_.ADOTable1->LoadedRecordCount() > 0;
+        if (loaded_ || form_.ADOTable1->Loading()
+            || (footerDue && form_.DBDataGrid1->FloatingFooter().Text(4).isEmpty()))
             return;
         loaded_ = true;
         Say("loaded", now);
@@ -198,6 +218,8 @@ private:
 
     void Finish()
     {
+        if (finished_)
+            return;
         finished_ = true;
         tick_.stop();
         TADOTable* table = form_.ADOTable1;
@@ -233,6 +255,7 @@ private:
     bool painted_ = false;
     bool loaded_ = false;
     bool finished_ = false;
+    bool settling_ = false;
     std::int64_t lastTick_ = 0;
     std::int64_t longestGap_ = 0;
     std::int64_t ticks_ = 0;
@@ -350,16 +373,94 @@ TChildResult RunChildProcess(const std::string& folder, const char* what)
     return result;
 }
 
-// The folder holding cars.mdb of `rows` records, made when missing.
-std::string FolderFor(const QString& base, std::int64_t rows)
+// The tables of the memory figures.
+enum class TShape { Mixed, Integers, Texts };
+
+const char* ShapeName(TShape shape)
 {
-    const QString folder = QDir(base).filePath(QStringLiteral("window-%1").arg(rows));
+    switch (shape) {
+    case TShape::Mixed: return "window";
+    case TShape::Integers: return "ints";
+    case TShape::Texts: return "texts";
+    }
+    return "?";
+}
+
+const char* ShapeLabel(TShape shape)
+{
+    switch (shape) {
+    case TShape::Mixed: return "ten mixed columns";
+    case TShape::Integers: return "eight small integers";
+    case TShape::Texts: return "three short texts";
+    }
+    return "?";
+}
+
+void Check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "cannot write the table: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// "Cars" of eight integer columns (0 to 999) or three text columns (3 to 12
+// random letters, so that no two texts need be alike), `rows` records.
+void WriteNarrowTable(const std::string& path, TShape shape, std::int64_t rows)
+{
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    Check(db, sqlite3_open(path.c_str(), &db));
+    Check(db, sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr));
+    const int columns = shape == TShape::Integers ? 8 : 3;
+    std::string create = "CREATE TABLE Cars (", insert = "INSERT INTO Cars VALUES (";
+    for (int c = 0; c < columns; ++c) {
+        create += std::string(c ? ", " : "") + char('A' + c) + (shape == TShape::Integers ? " INTEGER" : " TEXT");
+        insert += c ? ", ?" : "?";
+    }
+    Check(db, sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr));
+    sqlite3_stmt* stmt = nullptr;
+    Check(db, sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &stmt, nullptr));
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    char text[16];
+    for (std::int64_t row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            if (shape == TShape::Integers) {
+                sqlite3_bind_int(stmt, c + 1, int(next() % 1000));
+            } else {
+                const int length = 3 + int(next() % 10);
+                for (int i = 0; i < length; ++i)
+                    text[i] = char('a' + next() % 26);
+                sqlite3_bind_text(stmt, c + 1, text, length, SQLITE_TRANSIENT);
+            }
+        }
+        Check(db, sqlite3_step(stmt));
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+}
+
+// The folder holding cars.mdb of `rows` records, made when missing.
+std::string FolderFor(const QString& base, std::int64_t rows, TShape shape = TShape::Mixed)
+{
+    const QString folder = QDir(base).filePath(QStringLiteral("%1-%2").arg(QLatin1String(ShapeName(shape))).arg(rows));
     const QString file = QDir(folder).filePath(QStringLiteral("cars.mdb"));
     if (!QFileInfo::exists(file)) {
         std::printf("making %s ...\n", file.toLocal8Bit().constData());
         std::fflush(stdout);
         QDir().mkpath(folder);
-        WriteWideTable(file.toStdString(), "Cars", rows);
+        if (shape == TShape::Mixed)
+            WriteWideTable(file.toStdString(), "Cars", rows);
+        else
+            WriteNarrowTable(file.toStdString(), shape, rows);
     }
     return folder.toStdString();
 }
@@ -444,6 +545,24 @@ void PrintRow(const TSizeFigures& f)
     std::printf("%8.1f %6.2f\n", f.peakMb, f.peakMb / f.fileMb);
 }
 
+// What the records of `rows` add to the peak of the window, against the
+// file's size; one child on the table and one on the empty table.
+void ReportMemory(const QString& base, TShape shape, std::int64_t rows, const char* label)
+{
+    const std::string empty = FolderFor(base, 0, shape);
+    const std::string full = FolderFor(base, rows, shape);
+    const TChildResult emptyRun = RunChildProcess(empty, "memory");
+    const TChildResult fullRun = RunChildProcess(full, "memory");
+    ReportMessages(label, {emptyRun, fullRun});
+    const double added = (fullRun["peak-kb"] - emptyRun["peak-kb"]) / 1024.0;
+    const double fileMb = FileMb(full);
+    std::printf("%-4s %-21s file %8.1f MB, peak %8.1f MB (empty table %6.1f MB), records add %8.1f MB: %.2fx "
+                "(target <= 1.0x)\n",
+                label, ShapeLabel(shape), fileMb, fullRun["peak-kb"] / 1024.0, emptyRun["peak-kb"] / 1024.0, added,
+                added / fileMb);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -484,7 +603,7 @@ int main(int argc, char** argv)
     ReportMessages("100", smallRuns);
     ReportMessages("1M", largeRuns);
     std::printf("first paint 1M / 100: %.2fx (target <= 1.2x)\n", l.first / s.first);
-    std::printf("full load 1M / bare scan: %.2fx (target <= 1.5x)\n", l.load / l.scan);
+    std::printf("full load 1M / bare scan: %.2fx (target <= 1.2x)\n", l.load / l.scan);
     if (l.stall < 0)
         std::printf("longest stall at 1M while loading: - (the load ended before the first paint)\n");
     else
@@ -492,6 +611,13 @@ int main(int argc, char** argv)
                     l.stallWorst);
     PrintGaps("1M", largeRuns);
     std::printf("peak memory 1M / file: %.2fx (target <= 2x)\n", l.peakMb / l.fileMb);
+
+    std::printf("\nWhat the records add to the peak memory, against the file (one run each):\n");
+    for (TShape shape : {TShape::Mixed, TShape::Integers, TShape::Texts})
+        ReportMemory(base, shape, 1000000, "1M");
+    if (tenMillion)
+        for (TShape shape : {TShape::Mixed, TShape::Integers, TShape::Texts})
+            ReportMemory(base, shape, 10000000, "10M");
 
     if (tenMillion) {
         const std::string huge = FolderFor(base, 10000000);

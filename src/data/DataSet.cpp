@@ -43,10 +43,11 @@ void TDataSet::SetActive(bool active)
             EndLoad();
             fields_.clear();
             records_.Reset(0);
-            recordIds_.Clear();
             throw;
         }
         NumberRecords();
+        if (!loading_)
+            records_.Seal();
         ++changeCount_;   // other records than before
         state_ = dsBrowse;
         current_ = records_.RowCount() > 0 ? 0 : -1;
@@ -64,7 +65,6 @@ void TDataSet::SetActive(bool active)
     InternalClose();
     fields_.clear();
     records_.Reset(0);
-    recordIds_.Clear();
     Notify(Event::ActiveChanged);
 }
 
@@ -74,11 +74,12 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, int size)
     return *fields_.back();
 }
 
-void TDataSet::NumberRecords()
+void TDataSet::NumberRecords(std::size_t from)
 {
-    recordIds_.Resize(records_.RowCount());
-    for (std::size_t row = 0; row < recordIds_.Size(); ++row)
-        recordIds_[row] = nextRecordId_++;
+    if (from >= records_.RowCount())
+        return;
+    records_.NumberIds(from, nextRecordId_);
+    nextRecordId_ += std::int64_t(records_.RowCount() - from);
 }
 
 // ---------------------------------------------------------------- fields
@@ -130,14 +131,15 @@ bool TDataSet::ReadSlice(std::size_t maxRows)
     } catch (...) {
         loading_ = false;
         loadIncomplete_ = true;
-        for (std::size_t row = before; row < records_.RowCount(); ++row)
-            recordIds_.PushBack(nextRecordId_++);
+        NumberRecords(before);
+        records_.Seal();
         throw;
     }
-    for (std::size_t row = before; row < records_.RowCount(); ++row)
-        recordIds_.PushBack(nextRecordId_++);
-    if (done)
+    NumberRecords(before);
+    if (done) {
         loading_ = false;
+        records_.Seal();
+    }
     return done;
 }
 
@@ -249,15 +251,16 @@ TBookmark TDataSet::GetBookmark() const
     const int row = current_ < 0 ? -1 : StoreIndex(current_);
     if (row < 0)
         return {};
-    return {recordIds_[row]};
+    return {records_.Id(std::size_t(row))};
 }
 
 int TDataSet::FindRecordId(std::int64_t id) const
 {
     // Ids grow with the store order after a full read, but inserts break
-    // that; a linear scan over 8-byte ids is fast enough for a bookmark.
-    const std::size_t row = recordIds_.Find(id);
-    return row == recordIds_.Size() ? -1 : int(row);
+    // that; a scan of the packed ids is fast enough for a bookmark (a group
+    // whose ids count up answers at once).
+    const std::size_t row = records_.FindId(id);
+    return row == records_.RowCount() ? -1 : int(row);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
@@ -389,7 +392,7 @@ void TDataSet::Post()
         const std::vector<TValue> stored = InternalInsert(pending.values, key);
         records_.InsertRow(insertAt_, key);
         records_.SetRow(insertAt_, stored);
-        recordIds_.Insert(std::size_t(insertAt_), nextRecordId_++);
+        records_.SetId(std::size_t(insertAt_), nextRecordId_++);
     } else if (!(pending.values == pending.original)) {
         const std::int64_t key = records_.Key(pending.storeIndex);
         try {
@@ -452,7 +455,6 @@ void TDataSet::Delete()
     const int row = StoreIndex(current_);
     InternalDelete(records_.Key(row), records_.GetRow(row));
     records_.EraseRow(row);
-    recordIds_.Erase(std::size_t(row));
     current_ = std::min(current_, int(records_.RowCount()) - 1);
     ++changeCount_;
     if (state_ == dsEdit) {
@@ -487,18 +489,18 @@ void TDataSet::Refresh()
         throw;
     }
     NotifyLoadWait(TLoadWait::Ended, fresh.RowCount());
+    // The old records go as the new ones take their place: never more than
+    // the two copies at once.
     records_ = std::move(fresh);
+    records_.Seal();
     loadIncomplete_ = false;
     NumberRecords();
     ++changeCount_;
     int index = -1;
     if (hadRecord) {
-        for (std::size_t row = 0; row < records_.RowCount(); ++row) {
-            if (records_.Key(row) == key) {
-                index = int(row);
-                break;
-            }
-        }
+        const std::size_t row = records_.FindKey(key);
+        if (row < records_.RowCount())
+            index = int(row);
         if (index < 0)
             index = std::min(oldIndex, int(records_.RowCount()) - 1);
     } else if (records_.RowCount() > 0) {
@@ -526,7 +528,6 @@ void TDataSet::RefreshRecord()
         records_.SetRow(current_, values);
     } else {
         records_.EraseRow(current_);
-        recordIds_.Erase(std::size_t(current_));
         current_ = std::min(current_, int(records_.RowCount()) - 1);
     }
     ++changeCount_;

@@ -235,8 +235,9 @@ protected:
 
     TField& AddField(const QString& name, TFieldType type, int size);
     TRowStore& Records() { return records_; }
-    // Gives every record a fresh identity for bookmarks (after a full read).
-    void NumberRecords();
+    // Gives every record from row `from` on a fresh identity for bookmarks
+    // (all of them after a full read).
+    void NumberRecords(std::size_t from = 0);
 
 private:
     friend class TDataSource;
@@ -269,8 +270,7 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    TRowStore records_;
-    TChunkedArray<std::int64_t> recordIds_; // per store row, for bookmarks
+    TRowStore records_;                     // each row's id (TRowStore::Id) is its bookmark
     std::int64_t nextRecordId_ = 0;
     int current_ = -1;                      // RecordIndex()
     int insertAt_ = -1;                     // insert state: index of the new record

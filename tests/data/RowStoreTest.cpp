@@ -1,3 +1,4 @@
+#include "ChunkedArray.h"
 #include "RowStore.h"
 
 #include <gtest/gtest.h>

@@ -1,167 +1,274 @@
 #include "RowStore.h"
 
-#include <cstring>
+#include "PackedIntegers.h"
+#include "PackedTexts.h"
 
-namespace {
-constexpr std::size_t kBlockSize = 1 << 20;
+#include <algorithm>
+#include <bit>
 
-// A slot for text or bytes: block index in the upper 32 bits, offset inside
-// the block in the lower 32.
-std::uint64_t MakeRef(std::size_t block, std::size_t offset) { return (std::uint64_t(block) << 32) | offset; }
-} // namespace
+// One column of one group.
+struct TRowStore::Cells {
+    TPackedIntegers kinds;     // TValueKind of each cell
+    TPackedIntegers numbers;   // the integer or the double's bits; a free value elsewhere
+    TPackedTexts bytes;        // the text or blob; "" elsewhere
 
-struct TRowStore::Column {
-    TChunkedArray<std::uint8_t> kinds;
-    TChunkedArray<std::uint64_t> slots;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<std::size_t> blockSizes;   // capacity of each block
-    static constexpr std::size_t kNone = ~std::size_t(0);
-    std::size_t current = kNone;           // the shared block being filled
-    std::size_t used = 0;                  // bytes used in it
-    std::size_t liveBytes = 0;
-    std::size_t deadBytes = 0;
+    TValueKind Kind(std::size_t i) const { return TValueKind(kinds.Get(i)); }
 
-    std::string_view Read(std::uint64_t ref) const
+    // Drops what the cell held beside `next`, its new kind.
+    void Clear(std::size_t i, TValueKind next)
     {
-        const char* p = blocks[ref >> 32].get() + (ref & 0xffffffffu);
-        std::uint32_t len;
-        std::memcpy(&len, p, sizeof len);
-        return {p + sizeof len, len};
+        const TValueKind kind = Kind(i);
+        const bool number = kind == TValueKind::Integer || kind == TValueKind::Float;
+        const bool nextNumber = next == TValueKind::Integer || next == TValueKind::Float;
+        if (number && !nextNumber)
+            numbers.Set(i, numbers.Neutral(i));
+        if ((kind == TValueKind::Text || kind == TValueKind::Blob) && (next != TValueKind::Text && next != TValueKind::Blob))
+            bytes.Set(i, {});
+        if (kind != next)
+            kinds.Set(i, std::int64_t(next));
     }
 
-    std::uint64_t Write(std::string_view value)
+    void PushNull()
     {
-        const std::size_t need = sizeof(std::uint32_t) + value.size();
-        liveBytes += need;
-        if (need > kBlockSize / 4) {
-            // A large value gets a block of its own; the shared block being
-            // filled stays the current one.
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(need));
-            blockSizes.push_back(need);
-            Put(blocks.back().get(), value);
-            return MakeRef(blocks.size() - 1, 0);
-        }
-        if (current == kNone || used + need > kBlockSize) {
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-            blockSizes.push_back(kBlockSize);
-            current = blocks.size() - 1;
-            used = 0;
-        }
-        const std::size_t offset = used;
-        Put(blocks[current].get() + offset, value);
-        used += need;
-        return MakeRef(current, offset);
+        kinds.PushBack(std::int64_t(TValueKind::Null));
+        numbers.PushBack(numbers.Neutral(numbers.Size()));
+        bytes.PushBack({});
     }
 
-    void Forget(std::uint64_t ref)
+    void InsertNull(std::size_t i)
     {
-        const std::size_t len = Read(ref).size() + sizeof(std::uint32_t);
-        liveBytes -= len;
-        deadBytes += len;
+        kinds.Insert(i, std::int64_t(TValueKind::Null));
+        numbers.Insert(i, numbers.Neutral(i));
+        bytes.Insert(i, {});
     }
 
-    // Copies every live value into fresh blocks once more than half of the
-    // arena is dead.
-    void CompactIfWasteful()
+    void Erase(std::size_t i)
     {
-        if (deadBytes < kBlockSize || deadBytes < liveBytes)
-            return;
-        Column fresh;
-        for (std::size_t row = 0; row < kinds.Size(); ++row) {
-            if (kinds[row] == std::uint8_t(TValueKind::Text) || kinds[row] == std::uint8_t(TValueKind::Blob))
-                slots[row] = fresh.Write(Read(slots[row]));
-        }
-        blocks = std::move(fresh.blocks);
-        blockSizes = std::move(fresh.blockSizes);
-        current = fresh.current;
-        used = fresh.used;
-        liveBytes = fresh.liveBytes;
-        deadBytes = 0;
+        kinds.Erase(i);
+        numbers.Erase(i);
+        bytes.Erase(i);
     }
 
-private:
-    static void Put(char* p, std::string_view value)
+    void Truncate(std::size_t size)
     {
-        const std::uint32_t len = std::uint32_t(value.size());
-        std::memcpy(p, &len, sizeof len);
-        if (!value.empty())
-            std::memcpy(p + sizeof len, value.data(), value.size());
+        kinds.Truncate(size);
+        numbers.Truncate(size);
+        bytes.Truncate(size);
+    }
+
+    void Seal()
+    {
+        kinds.Seal();
+        numbers.Seal();
+        bytes.Seal();
+    }
+
+    std::size_t BytesHeld() const { return kinds.BytesHeld() + numbers.BytesHeld() + bytes.BytesHeld(); }
+};
+
+struct TRowStore::Group {
+    std::size_t rows = 0;
+    TPackedIntegers keys;
+    TPackedIntegers ids;
+    std::vector<Cells> columns;
+
+    explicit Group(std::size_t columnCount) : columns(columnCount) {}
+
+    void Seal()
+    {
+        keys.Seal();
+        ids.Seal();
+        for (Cells& c : columns)
+            c.Seal();
     }
 };
 
-TRowStore::TRowStore(std::size_t columnCount) { Reset(columnCount); }
+TRowStore::TRowStore(std::size_t columnCount, unsigned groupShift)
+    : groupShift_(groupShift), groupRows_(std::size_t(1) << groupShift)
+{
+    Reset(columnCount);
+}
 TRowStore::~TRowStore() = default;
 TRowStore::TRowStore(TRowStore&&) noexcept = default;
 TRowStore& TRowStore::operator=(TRowStore&&) noexcept = default;
 
 void TRowStore::Reset(std::size_t columnCount)
 {
-    columns_.clear();
-    keys_.Clear();
-    for (std::size_t i = 0; i < columnCount; ++i)
-        columns_.push_back(std::make_unique<Column>());
+    groups_.clear();
+    starts_.clear();
+    rows_ = 0;
+    columnCount_ = columnCount;
+    regular_ = true;
 }
+
+TRowStore::TPlace TRowStore::Locate(std::size_t row) const
+{
+    if (regular_)
+        return {row >> groupShift_, row & (groupRows_ - 1)};
+    const std::size_t group = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), row) - starts_.begin()) - 1;
+    return {group, row - starts_[group]};
+}
+
+TRowStore::Cells& TRowStore::CellsAt(std::size_t row, std::size_t column, std::size_t& local)
+{
+    const TPlace place = Locate(row);
+    local = place.row;
+    return groups_[place.group]->columns[column];
+}
+
+const TRowStore::Cells& TRowStore::CellsAt(std::size_t row, std::size_t column, std::size_t& local) const
+{
+    const TPlace place = Locate(row);
+    local = place.row;
+    return groups_[place.group]->columns[column];
+}
+
+// ---------------------------------------------------------------- rows
 
 std::size_t TRowStore::AppendRow(std::int64_t key)
 {
-    keys_.PushBack(key);
-    for (auto& c : columns_) {
-        c->kinds.PushBack(std::uint8_t(TValueKind::Null));
-        c->slots.PushBack(0);
+    if (groups_.empty() || groups_.back()->rows >= groupRows_) {
+        // The full group is done growing: it gives back its spare room. The
+        // new one takes room for as many rows, and for as many bytes of
+        // text as the last one held, at once: filling it copies nothing.
+        auto group = std::make_unique<Group>(columnCount_);
+        group->keys.Expect(groupRows_);
+        group->ids.Expect(groupRows_);
+        for (std::size_t col = 0; col < columnCount_; ++col) {
+            Cells& c = group->columns[col];
+            c.kinds.Expect(groupRows_);
+            c.numbers.Expect(groupRows_);
+            const std::size_t before = groups_.empty() ? 0 : groups_.back()->columns[col].bytes.PlainBytes();
+            c.bytes.Expect(groupRows_, before + before / 32);
+        }
+        if (!groups_.empty())
+            groups_.back()->Seal();
+        groups_.push_back(std::move(group));
+        starts_.push_back(rows_);
     }
-    return keys_.Size() - 1;
+    Group& g = *groups_.back();
+    g.keys.PushBack(key);
+    g.ids.PushBack(g.ids.Neutral(g.rows));
+    for (Cells& c : g.columns)
+        c.PushNull();
+    ++g.rows;
+    return rows_++;
 }
 
 void TRowStore::InsertRow(std::size_t row, std::int64_t key)
 {
-    keys_.Insert(row, key);
-    for (auto& c : columns_) {
-        c->kinds.Insert(row, std::uint8_t(TValueKind::Null));
-        c->slots.Insert(row, 0);
+    if (row == rows_) {
+        AppendRow(key);
+        return;
     }
+    const TPlace place = Locate(row);
+    Group& g = *groups_[place.group];
+    g.keys.Insert(place.row, key);
+    g.ids.Insert(place.row, g.ids.Neutral(place.row));
+    for (Cells& c : g.columns)
+        c.InsertNull(place.row);
+    ++g.rows;
+    ++rows_;
+    for (std::size_t i = place.group + 1; i < starts_.size(); ++i)
+        ++starts_[i];
+    const bool last = place.group + 1 == groups_.size();
+    regular_ = regular_ && last && g.rows <= groupRows_;
+    if (g.rows > 2 * groupRows_)
+        Split(place.group);
 }
 
 void TRowStore::EraseRow(std::size_t row)
 {
-    for (std::size_t col = 0; col < columns_.size(); ++col)
-        SetNull(row, col);
-    keys_.Erase(row);
-    for (auto& c : columns_) {
-        c->kinds.Erase(row);
-        c->slots.Erase(row);
+    const TPlace place = Locate(row);
+    Group& g = *groups_[place.group];
+    g.keys.Erase(place.row);
+    g.ids.Erase(place.row);
+    for (Cells& c : g.columns)
+        c.Erase(place.row);
+    --g.rows;
+    --rows_;
+    for (std::size_t i = place.group + 1; i < starts_.size(); ++i)
+        --starts_[i];
+    regular_ = regular_ && place.group + 1 == groups_.size();
+    if (g.rows == 0) {
+        groups_.erase(groups_.begin() + std::ptrdiff_t(place.group));
+        starts_.erase(starts_.begin() + std::ptrdiff_t(place.group));
     }
 }
 
+void TRowStore::Split(std::size_t group)
+{
+    Group& a = *groups_[group];
+    const std::size_t half = a.rows / 2;
+    auto b = std::make_unique<Group>(columnCount_);
+    b->rows = a.rows - half;
+    for (std::size_t i = half; i < a.rows; ++i) {
+        b->keys.PushBack(a.keys.Get(i));
+        b->ids.PushBack(a.ids.Get(i));
+    }
+    a.keys.Truncate(half);
+    a.ids.Truncate(half);
+    for (std::size_t col = 0; col < columnCount_; ++col) {
+        Cells& from = a.columns[col];
+        Cells& to = b->columns[col];
+        for (std::size_t i = half; i < a.rows; ++i) {
+            to.kinds.PushBack(from.kinds.Get(i));
+            to.numbers.PushBack(from.numbers.Get(i));
+            to.bytes.PushBack(from.bytes.Get(i));
+        }
+        from.Truncate(half);
+    }
+    const std::size_t start = starts_[group] + half;
+    a.rows = half;
+    a.Seal();
+    b->Seal();
+    groups_.insert(groups_.begin() + std::ptrdiff_t(group + 1), std::move(b));
+    starts_.insert(starts_.begin() + std::ptrdiff_t(group + 1), start);
+    regular_ = false;
+}
+
+void TRowStore::Seal()
+{
+    if (!groups_.empty())
+        groups_.back()->Seal();
+}
+
+// ---------------------------------------------------------------- cells
+
 TValueKind TRowStore::Kind(std::size_t row, std::size_t column) const
 {
-    return TValueKind(columns_[column]->kinds[row]);
+    std::size_t i;
+    return CellsAt(row, column, i).Kind(i);
 }
 
 std::int64_t TRowStore::Integer(std::size_t row, std::size_t column) const
 {
-    return std::int64_t(columns_[column]->slots[row]);
+    std::size_t i;
+    return CellsAt(row, column, i).numbers.Get(i);
 }
 
 double TRowStore::Float(std::size_t row, std::size_t column) const
 {
-    double d;
-    std::memcpy(&d, &columns_[column]->slots[row], sizeof d);
-    return d;
+    std::size_t i;
+    return std::bit_cast<double>(CellsAt(row, column, i).numbers.Get(i));
 }
 
 std::string_view TRowStore::Bytes(std::size_t row, std::size_t column) const
 {
-    return columns_[column]->Read(columns_[column]->slots[row]);
+    std::size_t i;
+    return CellsAt(row, column, i).bytes.Get(i);
 }
 
 TValue TRowStore::Get(std::size_t row, std::size_t column) const
 {
-    switch (Kind(row, column)) {
+    std::size_t i;
+    const Cells& c = CellsAt(row, column, i);
+    switch (c.Kind(i)) {
     case TValueKind::Null: return {};
-    case TValueKind::Integer: return TValue::Integer(Integer(row, column));
-    case TValueKind::Float: return TValue::Float(Float(row, column));
-    case TValueKind::Text: return TValue::Text(Bytes(row, column));
-    case TValueKind::Blob: return TValue::Blob(Bytes(row, column));
+    case TValueKind::Integer: return TValue::Integer(c.numbers.Get(i));
+    case TValueKind::Float: return TValue::Float(std::bit_cast<double>(c.numbers.Get(i)));
+    case TValueKind::Text: return TValue::Text(c.bytes.Get(i));
+    case TValueKind::Blob: return TValue::Blob(c.bytes.Get(i));
     }
     return {};
 }
@@ -179,26 +286,24 @@ void TRowStore::Set(std::size_t row, std::size_t column, const TValue& value)
 
 void TRowStore::SetNull(std::size_t row, std::size_t column)
 {
-    Column& c = *columns_[column];
-    const auto kind = TValueKind(c.kinds[row]);
-    if (kind == TValueKind::Text || kind == TValueKind::Blob)
-        c.Forget(c.slots[row]);
-    c.kinds[row] = std::uint8_t(TValueKind::Null);
-    c.slots[row] = 0;
+    std::size_t i;
+    CellsAt(row, column, i).Clear(i, TValueKind::Null);
 }
 
 void TRowStore::SetInteger(std::size_t row, std::size_t column, std::int64_t value)
 {
-    SetNull(row, column);
-    columns_[column]->kinds[row] = std::uint8_t(TValueKind::Integer);
-    columns_[column]->slots[row] = std::uint64_t(value);
+    std::size_t i;
+    Cells& c = CellsAt(row, column, i);
+    c.Clear(i, TValueKind::Integer);
+    c.numbers.Set(i, value);
 }
 
 void TRowStore::SetFloat(std::size_t row, std::size_t column, double value)
 {
-    SetNull(row, column);
-    columns_[column]->kinds[row] = std::uint8_t(TValueKind::Float);
-    std::memcpy(&columns_[column]->slots[row], &value, sizeof value);
+    std::size_t i;
+    Cells& c = CellsAt(row, column, i);
+    c.Clear(i, TValueKind::Float);
+    c.numbers.Set(i, std::bit_cast<std::int64_t>(value));
 }
 
 void TRowStore::SetText(std::size_t row, std::size_t column, std::string_view value)
@@ -213,35 +318,98 @@ void TRowStore::SetBlob(std::size_t row, std::size_t column, std::string_view va
 
 void TRowStore::SetBytes(std::size_t row, std::size_t column, TValueKind kind, std::string_view value)
 {
-    SetNull(row, column);
-    Column& c = *columns_[column];
-    c.slots[row] = c.Write(value);
-    c.kinds[row] = std::uint8_t(kind);
-    c.CompactIfWasteful();
+    std::size_t i;
+    Cells& c = CellsAt(row, column, i);
+    // The bytes first: `value` may be a view of this very cell.
+    c.bytes.Set(i, value);
+    c.Clear(i, kind);
 }
 
 std::vector<TValue> TRowStore::GetRow(std::size_t row) const
 {
     std::vector<TValue> values;
-    values.reserve(columns_.size());
-    for (std::size_t col = 0; col < columns_.size(); ++col)
+    values.reserve(columnCount_);
+    for (std::size_t col = 0; col < columnCount_; ++col)
         values.push_back(Get(row, col));
     return values;
 }
 
 void TRowStore::SetRow(std::size_t row, const std::vector<TValue>& values)
 {
-    for (std::size_t col = 0; col < columns_.size(); ++col)
+    for (std::size_t col = 0; col < columnCount_; ++col)
         Set(row, col, values[col]);
+}
+
+// ---------------------------------------------------------------- keys and ids
+
+std::int64_t TRowStore::Key(std::size_t row) const
+{
+    const TPlace place = Locate(row);
+    return groups_[place.group]->keys.Get(place.row);
+}
+
+void TRowStore::SetKey(std::size_t row, std::int64_t key)
+{
+    const TPlace place = Locate(row);
+    groups_[place.group]->keys.Set(place.row, key);
+}
+
+std::size_t TRowStore::FindKey(std::int64_t key) const
+{
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const std::size_t i = groups_[g]->keys.Find(key);
+        if (i < groups_[g]->rows)
+            return starts_[g] + i;
+    }
+    return rows_;
+}
+
+std::int64_t TRowStore::Id(std::size_t row) const
+{
+    const TPlace place = Locate(row);
+    return groups_[place.group]->ids.Get(place.row);
+}
+
+void TRowStore::SetId(std::size_t row, std::int64_t id)
+{
+    const TPlace place = Locate(row);
+    groups_[place.group]->ids.Set(place.row, id);
+}
+
+std::size_t TRowStore::FindId(std::int64_t id) const
+{
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const std::size_t i = groups_[g]->ids.Find(id);
+        if (i < groups_[g]->rows)
+            return starts_[g] + i;
+    }
+    return rows_;
+}
+
+void TRowStore::NumberIds(std::size_t from, std::int64_t first)
+{
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        Group& group = *groups_[g];
+        const std::size_t start = starts_[g];
+        if (start + group.rows <= from)
+            continue;
+        if (start >= from) {
+            // The whole group: a run that counts up costs nothing.
+            group.ids.AssignSequence(first + std::int64_t(start - from), group.rows);
+            continue;
+        }
+        for (std::size_t i = from - start; i < group.rows; ++i)
+            group.ids.Set(i, first + std::int64_t(start + i - from));
+    }
 }
 
 std::size_t TRowStore::MemoryUsed() const
 {
-    std::size_t total = keys_.BytesHeld();
-    for (const auto& c : columns_) {
-        total += c->kinds.BytesHeld() + c->slots.BytesHeld();
-        for (std::size_t size : c->blockSizes)
-            total += size;
+    std::size_t total = groups_.capacity() * sizeof(void*) + starts_.capacity() * sizeof(std::size_t);
+    for (const auto& g : groups_) {
+        total += sizeof(Group) + g->columns.capacity() * sizeof(Cells) + g->keys.BytesHeld() + g->ids.BytesHeld();
+        for (const Cells& c : g->columns)
+            total += c.BytesHeld();
     }
     return total;
 }
