@@ -74,10 +74,10 @@ std::string CtidText(const TRowRef& ref)
 enum class TOutcome { Committed, Aborted, Unknown };
 
 // A commit whose outcome the server could not be asked about.
-class EOutcomeUnknown : public EDatabaseError
+class EOutcomeUnknown : public EServerUnreachable
 {
 public:
-    using EDatabaseError::EDatabaseError;
+    using EServerUnreachable::EServerUnreachable;
 };
 
 class TPgStorage final : public TStorageEngine
@@ -397,9 +397,9 @@ void TPgStorage::Begin()
             // session): nothing was sent that counts, so once more.
             if (e.Failure() == TPgFailure::Lost && attempt == 0)
                 continue;
-            throw EDatabaseError(e.Message() + kNotSaved);
+            throw EServerUnreachable(e.Message() + kNotSaved);
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(e.Message() + kNotSaved);
+            throw EServerUnreachable(e.Message() + kNotSaved);
         }
     }
 }
@@ -426,7 +426,7 @@ TPgResult TPgStorage::RunInTransaction(const std::string& sql, const TPgParams& 
         }
         // COMMIT was not sent: the server rolls the transaction back.
         conn_.Drop();
-        throw EDatabaseError(e.Message() + kNotSaved);
+        throw EServerUnreachable(e.Message() + kNotSaved);
     }
 }
 
@@ -469,7 +469,7 @@ void TPgStorage::Commit(const std::string& xid)
         conn_.Drop();
         switch (AskOutcome(xid, pid)) {
         case TOutcome::Committed: return;
-        case TOutcome::Aborted: throw EDatabaseError(e.Message() + kNotSaved);
+        case TOutcome::Aborted: throw EServerUnreachable(e.Message() + kNotSaved);
         case TOutcome::Unknown: throw EOutcomeUnknown(e.Message() + kOutcomeUnknown);
         }
     }
@@ -485,7 +485,7 @@ std::vector<TValue> TPgStorage::Insert(const std::vector<TValue>& values, std::i
         // An earlier insert whose commit went unanswered: never a second.
         const TOutcome outcome = AskOutcome(pendingInsert_->xid, pendingInsert_->pid);
         if (outcome == TOutcome::Unknown)
-            throw EDatabaseError("An earlier attempt to save a new record may have reached " + conn_.Where() +
+            throw EServerUnreachable("An earlier attempt to save a new record may have reached " + conn_.Where() +
                                  "; it is not sent again until the server can tell. Try again when the server "
                                  "can be reached.");
         const TPendingInsert pending = std::move(*pendingInsert_);

@@ -87,7 +87,7 @@ TEST_F(PgFaultTest, AConnectionLostDuringAPostWritesNothingAndSaysSo)
     try {
         engine->Update(rows_.Key(0), rows_.GetRow(0), With(0, "boom"));
         FAIL() << "the lost post was taken as done";
-    } catch (const EDatabaseError& e) {
+    } catch (const EServerUnreachable& e) {
         EXPECT_NE(e.Message().find("was lost"), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find("The change was not saved and stays in the window"), std::string::npos);
         ExpectPlace(e.Message());
@@ -116,7 +116,7 @@ TEST_F(PgFaultTest, AnInsertLostAtItsCommitIsAskedAboutAndWrittenOnce)
     try {
         engine->Insert(values, key);
         FAIL() << "the lost insert was taken as done";
-    } catch (const EDatabaseError& e) {
+    } catch (const EServerUnreachable& e) {
         // The server rolled it back: the program asked and knows.
         EXPECT_NE(e.Message().find("The change was not saved"), std::string::npos) << e.Message();
         ExpectPlace(e.Message());
@@ -138,7 +138,7 @@ TEST_F(PgFaultTest, AServerThatStopsAnsweringIsGivenUpOnAfterTheTimeout)
     std::string message;
     try {
         engine->Update(rows_.Key(0), rows_.GetRow(0), With(0, "while stopped"));
-    } catch (const EDatabaseError& e) {
+    } catch (const EServerUnreachable& e) {
         message = e.Message();
     }
     for (int pid : pids)

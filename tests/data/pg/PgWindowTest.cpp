@@ -8,12 +8,14 @@
 #include "DataSource.h"
 #include "PgSample.h"
 #include "PgTestSupport.h"
+#include "MessageBox.h"
 #include "Unit1Design.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 class PgWindowTest : public QObject
@@ -25,6 +27,7 @@ private slots:
     void fieldsShowAndTakeExactValues();
     void otherTypesRefuseChangesWithTheReason();
     void pasteOfAThousandValuesReachesTheServer();
+    void aCellEditTheServerDidNotTakeStaysOpen();
 };
 
 namespace {
@@ -150,6 +153,57 @@ void PgWindowTest::pasteOfAThousandValuesReachesTheServer()
                  sql.Value("SELECT string_agg(\"Price\"::numeric::text, '|' ORDER BY \"ID\") FROM \"Cars\"")),
              expected);
     QCOMPARE(QString::fromStdString(sql.Value("SELECT count(*) FROM \"Cars\"")), QString::number(kRecords));
+}
+
+void PgWindowTest::aCellEditTheServerDidNotTakeStaysOpen()
+{
+    pgtest::TSql sql;
+    WritePgCars(sql.Raw());
+    TADOTable table;
+    table.SetCommandTimeout(1);
+    TDataSource source;
+    source.SetDataSet(&table);
+    QWidget window;
+    window.resize(921, 356);
+    auto* grid = new TDBDataGrid(&window);
+    ApplyGridDesign(*grid, Form1Design().grid);
+    grid->SetDataSource(&source);
+    window.show();
+    grid->setFocus();
+    table.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\cars.mdb"));
+    table.SetDatabaseFile(QString::fromStdString(pgtest::Uri("&application_name=window-stopped")));
+    table.SetTableName(QStringLiteral("Cars"));
+    table.Open();
+
+    // The server processes stop answering; the user edits the first price.
+    const std::vector<int> pids = pgtest::BackendPids("window-stopped");
+    QVERIFY(!pids.empty());
+    for (int pid : pids)
+        ::kill(pid, SIGSTOP);
+    TMessageCapture messages;
+    grid->FocusCell(2, 2);
+    QTest::keyClicks(grid, QStringLiteral("7"));  // opens the editor
+    QVERIFY(grid->EditorMode());
+    QTest::keyClicks(grid->InplaceEditor()->Widget(), QStringLiteral("77"));
+    QTest::keyClick(grid->InplaceEditor()->Widget(), Qt::Key_Return);
+    for (int pid : pids)
+        ::kill(pid, SIGCONT);
+    QCOMPARE(messages.Texts().size(), 1);
+    QVERIFY2(messages.Texts().front().contains(QStringLiteral("did not answer within 1 second")),
+             qPrintable(messages.Texts().front()));
+    // Nothing typed is lost: the editor is open with the text, the record
+    // in edit state, the server unchanged.
+    QVERIFY(grid->EditorMode());
+    QCOMPARE(grid->InplaceEditor()->Text(), QStringLiteral("777"));
+    QCOMPARE(table.State(), dsEdit);
+    QCOMPARE(QString::fromStdString(sql.Value("SELECT \"Price\"::numeric::text FROM \"Cars\" WHERE \"ID\" = 1")),
+             QStringLiteral("38950.00"));
+    // Posted again once the server answers.
+    QTest::keyClick(grid->InplaceEditor()->Widget(), Qt::Key_Return);
+    QCOMPARE(messages.Texts().size(), 1);
+    QCOMPARE(table.State(), dsBrowse);
+    QCOMPARE(QString::fromStdString(sql.Value("SELECT \"Price\"::numeric::text FROM \"Cars\" WHERE \"ID\" = 1")),
+             QStringLiteral("777.00"));
 }
 
 QTEST_MAIN(PgWindowTest)
