@@ -55,10 +55,10 @@ void Exec(PGconn* c, const std::string& sql)
     PQclear(r);
 }
 
-std::size_t CopyOut(PGconn* c)
+std::size_t CopyOut(PGconn* c, const char* copy = "COPY \"Cars\" TO STDOUT")
 {
     Exec(c, "SET search_path = big");
-    PGresult* r = PQexec(c, "COPY \"Cars\" TO STDOUT");
+    PGresult* r = PQexec(c, copy);
     if (PQresultStatus(r) != PGRES_COPY_OUT) {
         std::fprintf(stderr, "pg_bench: COPY: %s", PQresultErrorMessage(r));
         std::exit(1);
@@ -125,6 +125,21 @@ int main(int argc, char** argv)
     });
     std::printf("open %lld records: %.1f ms; COPY TO STDOUT read by libpq: %.1f ms; ratio %.2f (goal <= 1.5)\n",
                 records, openMs, copyMs, openMs / copyMs);
+    // Where the time goes: the engine's read alone, and the server's part
+    // of it (the engine's COPY statement read by libpq, nothing decoded).
+    const double engineMs = MedianMs(3, [&] {
+        auto engine = OpenPgStorage(big);
+        engine->OpenTable("Cars");
+        TRowStore rows;
+        engine->ReadAll(rows);
+    });
+    const double statementMs = MedianMs(3, [&] {
+        Exec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL enable_sort = off");
+        CopyOut(c, "COPY (SELECT ctid, xmin, * FROM \"Cars\" ORDER BY \"ID\") TO STDOUT");
+        Exec(c, "ROLLBACK");
+    });
+    std::printf("  of which: the engine's read %.1f ms; its statement read by libpq %.1f ms\n", engineMs,
+                statementMs);
 
     // 2. One post against a bare UPDATE.
     {

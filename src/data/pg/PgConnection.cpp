@@ -153,8 +153,7 @@ TPgConnection::TPgConnection(const std::string& uri, const TPgSettings& settings
 
 TPgConnection::~TPgConnection()
 {
-    if (conn_)
-        PQfinish(conn_);
+    Drop();
 }
 
 void TPgConnection::Connect()
@@ -207,6 +206,10 @@ void TPgConnection::Reconnect()
 
 void TPgConnection::Drop()
 {
+    if (copyBuffer_)
+        PQfreemem(copyBuffer_);
+    copyBuffer_ = nullptr;
+    copying_ = false;
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
@@ -251,15 +254,22 @@ TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params)
     }
     if (!sent)
         FailLost(FirstLine(PQerrorMessage(conn_)));
-    const long long deadline = NowMs() + settings_.commandTimeoutMs;
-    const auto timeout = [this]() {
-        Drop();
-        const int seconds = (settings_.commandTimeoutMs + 999) / 1000;
-        throw EPgError("The server of " + where_ + " did not answer within " + std::to_string(seconds) +
-                           (seconds == 1 ? " second" : " seconds") +
-                           "; the connection was closed. Check the network and the server, then try again.",
-                       TPgFailure::Timeout);
-    };
+    return Collect(NowMs() + settings_.commandTimeoutMs);
+}
+
+void TPgConnection::FailTimeout()
+{
+    Drop();
+    const int seconds = (settings_.commandTimeoutMs + 999) / 1000;
+    throw EPgError("The server of " + where_ + " did not answer within " + std::to_string(seconds) +
+                       (seconds == 1 ? " second" : " seconds") +
+                       "; the connection was closed. Check the network and the server, then try again.",
+                   TPgFailure::Timeout);
+}
+
+TPgResult TPgConnection::Collect(long long deadline)
+{
+    const auto timeout = [this]() { FailTimeout(); };
     // Send everything.
     for (;;) {
         const int flushed = PQflush(conn_);
@@ -272,7 +282,8 @@ TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params)
         if (!PQconsumeInput(conn_))
             FailLost(FirstLine(PQerrorMessage(conn_)));
     }
-    // Collect the results; the last one counts, the first error wins.
+    // Collect the results; the last one counts, the first error wins. A
+    // COPY that starts sending rows ends the collection.
     TPgResult last;
     std::optional<TPgResult> error;
     for (;;) {
@@ -289,6 +300,10 @@ TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params)
             }
             TPgResult result(r);
             const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_COPY_OUT) {
+                copying_ = true;
+                return result;
+            }
             if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
                 if (!error)
                     error = result;
@@ -300,5 +315,51 @@ TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params)
             timeout();
         if (!PQconsumeInput(conn_))
             FailLost(FirstLine(PQerrorMessage(conn_)));
+    }
+}
+
+void TPgConnection::StartCopyOut(const std::string& sql)
+{
+    if (!conn_)
+        Reconnect();
+    if (!PQsendQuery(conn_, sql.c_str()))
+        FailLost(FirstLine(PQerrorMessage(conn_)));
+    Collect(NowMs() + settings_.commandTimeoutMs);
+    if (!copying_)
+        throw EPgError("The server sent no rows.", TPgFailure::Statement);
+}
+
+bool TPgConnection::NextCopyLine(std::string_view& line)
+{
+    if (copyBuffer_) {
+        PQfreemem(copyBuffer_);
+        copyBuffer_ = nullptr;
+    }
+    if (!copying_)
+        return false;
+    long long deadline = 0;  // set at the first wait: reading the clock a line costs
+    for (;;) {
+        const int length = PQgetCopyData(conn_, &copyBuffer_, 1);
+        if (length > 0) {
+            line = std::string_view(copyBuffer_, std::size_t(length));
+            if (!line.empty() && line.back() == '\n')
+                line.remove_suffix(1);
+            return true;
+        }
+        if (length == 0) {
+            if (deadline == 0)
+                deadline = NowMs() + settings_.commandTimeoutMs;
+            if (!Wait(false, deadline))
+                FailTimeout();
+            if (!PQconsumeInput(conn_))
+                FailLost(FirstLine(PQerrorMessage(conn_)));
+            continue;
+        }
+        // The end (-1) or a failure (-2): the statement's own result says.
+        copying_ = false;
+        if (length == -2)
+            FailLost(FirstLine(PQerrorMessage(conn_)));
+        Collect(NowMs() + settings_.commandTimeoutMs);
+        return false;
     }
 }

@@ -83,6 +83,15 @@ public:
     // EPgError: Statement with the server's message, Lost or Timeout (the
     // connection is then closed; Reconnect opens it again).
     TPgResult Exec(const std::string& sql, const TPgParams& params = {});
+    // Streams the rows of `sql` ("COPY (SELECT ...) TO STDOUT"): sends it
+    // and waits until the server starts sending rows. NextCopyLine then
+    // gives one line at a time, without its line end, valid until the next
+    // call; false once every line came (the statement is then over). Each
+    // wait for the server is limited by the command timeout. Throws as Exec.
+    void StartCopyOut(const std::string& sql);
+    bool NextCopyLine(std::string_view& line);
+    // True between StartCopyOut and the end of its lines.
+    bool Copying() const { return copying_; }
     // True while the connection works, as far as the client knows.
     bool Ok() const;
     // Opens the connection again when it is closed or broken; throws as the
@@ -109,7 +118,14 @@ private:
 
     std::vector<std::string> keys_, values_;  // the connection's parameters
     TPgSettings settings_;
+    // Throws the timeout's EPgError after closing the connection.
+    [[noreturn]] void FailTimeout();
+    // Collects the results of the statement sent; throws its error.
+    TPgResult Collect(long long deadlineMs);
+
     pg_conn* conn_ = nullptr;
+    bool copying_ = false;
+    char* copyBuffer_ = nullptr;   // the last line NextCopyLine gave
     int backendPid_ = 0;
     std::string where_;
 };

@@ -1,6 +1,14 @@
 // The server storage engine: one connection for writes and single rows,
 // one of its own for reads in slices.
 //
+// Reading streams the rows with COPY (SELECT ...) TO STDOUT in COPY's text
+// format rather than fetching them through a cursor: the server and libpq
+// take about three times as long to pass a million rows as FETCH results
+// (row descriptions, one result object per fetch) as they take to stream
+// them as COPY lines, and the stream is consumed a slice at a time all the
+// same. Ending a read early closes its connection, which ends the
+// statement; the next read opens a new one.
+//
 // Rows are told apart by keys the engine gives out itself: the index of an
 // entry in refs_, which holds the row's ctid and version (xmin) as last
 // seen, and the server's text of its primary key values (kept end to end in
@@ -30,11 +38,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 namespace {
-
-constexpr const char* kCursor = "cars_read";
 
 const std::string kNotSaved =
     " The change was not saved and stays in the window: post it again when the server can be reached.";
@@ -103,9 +110,6 @@ public:
 private:
     const TPgTable& Table() const;
     void RequireWritable() const;
-    // The reference of a new row of `result`'s row `row` (ctid, xmin in
-    // columns 0 and 1, the table's columns from 2 on); appended to refs_.
-    std::int64_t AddRef(const TPgResult& result, int row);
     void SetRef(TRowRef& ref, const TPgResult& result, int row);
     std::vector<TValue> RowValues(const TPgResult& result, int row) const;
     // " WHERE <row found by key or ctid>", parameters appended to `params`.
@@ -136,7 +140,7 @@ private:
     std::optional<TPgTable> table_;
     std::string selectList_;   // ctid, xmin and every column
     std::string orderBy_;
-    std::vector<TRowRef> refs_;
+    std::deque<TRowRef> refs_;   // grows without moving what it holds
     std::string keyArena_;
     bool reading_ = false;
     // An insert whose commit was sent but not answered.
@@ -210,14 +214,6 @@ void TPgStorage::SetRef(TRowRef& ref, const TPgResult& result, int row)
     ref.keyLength = std::uint32_t(keyArena_.size() - ref.keyAt);
 }
 
-std::int64_t TPgStorage::AddRef(const TPgResult& result, int row)
-{
-    TRowRef ref;
-    SetRef(ref, result, row);
-    refs_.push_back(ref);
-    return std::int64_t(refs_.size() - 1);
-}
-
 std::vector<TValue> TPgStorage::RowValues(const TPgResult& result, int row) const
 {
     const TPgTable& t = *table_;
@@ -258,16 +254,17 @@ void TPgStorage::BeginRead(TRowStore& rows)
     rows.Reset(t.values.size());
     refs_.clear();
     keyArena_.clear();
-    const std::string declare = std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR SELECT " + selectList_ +
-                                " FROM " + t.qualifiedName + orderBy_;
+    const std::string copy = "COPY (SELECT " + selectList_ + " FROM " + t.qualifiedName + orderBy_ + ") TO STDOUT";
     for (int attempt = 0;; ++attempt) {
         try {
             if (!readConn_)
                 readConn_ = std::make_unique<TPgConnection>(uri_, settings_);
             else
                 readConn_->Reconnect();
-            readConn_->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-            readConn_->Exec(declare);
+            // In the primary key's order through its index: sorting a large
+            // table would first read it whole on the server.
+            readConn_->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL enable_sort = off");
+            readConn_->StartCopyOut(copy);
             break;
         } catch (const EPgError& e) {
             // A connection the server closed while it was idle (a restart):
@@ -280,54 +277,136 @@ void TPgStorage::BeginRead(TRowStore& rows)
     reading_ = true;
 }
 
+namespace {
+
+// The text of a field of COPY's text format, its backslash escapes undone.
+std::string_view Unescaped(std::string_view field, std::string& buffer)
+{
+    if (field.find('\\') == std::string_view::npos)
+        return field;
+    buffer.clear();
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\' || i + 1 == field.size()) {
+            buffer += c;
+            continue;
+        }
+        const char e = field[++i];
+        switch (e) {
+        case 'b': buffer += '\b'; break;
+        case 'f': buffer += '\f'; break;
+        case 'n': buffer += '\n'; break;
+        case 'r': buffer += '\r'; break;
+        case 't': buffer += '\t'; break;
+        case 'v': buffer += '\v'; break;
+        case 'x': {
+            int v = 0, digits = 0;
+            while (digits < 2 && i + 1 < field.size() && std::isxdigit(static_cast<unsigned char>(field[i + 1]))) {
+                const char h = field[++i];
+                v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                ++digits;
+            }
+            buffer += char(v);
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int v = e - '0', digits = 1;
+                while (digits < 3 && i + 1 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '7') {
+                    v = v * 8 + (field[++i] - '0');
+                    ++digits;
+                }
+                buffer += char(v);
+            } else {
+                buffer += e;
+            }
+        }
+    }
+    return buffer;
+}
+
+} // namespace
+
 bool TPgStorage::ReadSlice(TRowStore& rows, std::size_t maxRows)
 {
     if (!reading_)
         return true;
     const TPgTable& t = *table_;
-    const std::size_t want = std::max<std::size_t>(maxRows, 1);
-    TPgResult result;
+    const std::size_t fields = t.values.size() + 2;
+    std::vector<std::string_view> cells(fields);
+    std::string buffer;
     try {
-        result = readConn_->Exec("FETCH FORWARD " + std::to_string(want) + " FROM " + kCursor);
+        for (std::size_t read = 0; read < std::max<std::size_t>(maxRows, 1); ++read) {
+            std::string_view line;
+            if (!readConn_->NextCopyLine(line)) {
+                EndRead();
+                return true;
+            }
+            // Split at the tabs, in one pass; a field is "\N" for NULL.
+            std::size_t n = 0, from = 0;
+            for (std::size_t i = 0; i <= line.size(); ++i) {
+                if (i < line.size() && line[i] != '\t')
+                    continue;
+                if (n < fields)
+                    cells[n] = line.substr(from, i - from);
+                ++n;
+                from = i + 1;
+            }
+            if (n != fields)
+                throw EDatabaseError("The server sent a row that cannot be read.");
+            TRowRef ref;
+            if (cells[0] != "\\N") {
+                ReadCtid(cells[0], ref);
+                ref.xmin = ToU32(cells[1]);
+            }
+            if (!t.key.empty()) {
+                ref.keyAt = keyArena_.size();
+                for (std::size_t k : t.key) {
+                    const std::string_view text = Unescaped(cells[k + 2], buffer);
+                    const std::uint32_t length = std::uint32_t(text.size());
+                    keyArena_.append(reinterpret_cast<const char*>(&length), sizeof length);
+                    keyArena_.append(text);
+                }
+                ref.keyLength = std::uint32_t(keyArena_.size() - ref.keyAt);
+            }
+            refs_.push_back(ref);
+            const std::size_t row = rows.AppendRow(std::int64_t(refs_.size() - 1));
+            for (std::size_t c = 0; c < t.values.size(); ++c) {
+                const std::string_view cell = cells[c + 2];
+                if (cell == "\\N")
+                    continue;
+                switch (t.values[c].kind) {
+                case TPgKind::Integer: {
+                    std::int64_t v = 0;
+                    std::from_chars(cell.data(), cell.data() + cell.size(), v);
+                    rows.SetInteger(row, c, v);
+                    break;
+                }
+                case TPgKind::Boolean:
+                    rows.SetInteger(row, c, cell == "t" ? 1 : 0);
+                    break;
+                case TPgKind::Float: {
+                    double v = 0;
+                    std::from_chars(cell.data(), cell.data() + cell.size(), v);
+                    rows.SetFloat(row, c, v);
+                    break;
+                }
+                case TPgKind::Money:
+                    rows.SetText(row, c, PgMoneyExactText(cell, buffer));
+                    break;
+                case TPgKind::Numeric: case TPgKind::Date: case TPgKind::Time: case TPgKind::Timestamp:
+                case TPgKind::Text: case TPgKind::Other:
+                    rows.SetText(row, c, Unescaped(cell, buffer));
+                    break;
+                default:
+                    rows.Set(row, c, PgValueFromText(t.values[c], Unescaped(cell, buffer)));
+                    break;
+                }
+            }
+        }
     } catch (...) {
         EndRead();
         throw;
-    }
-    const int n = result.Rows();
-    refs_.reserve(refs_.size() + std::size_t(n));
-    for (int r = 0; r < n; ++r) {
-        const std::size_t row = rows.AppendRow(AddRef(result, r));
-        for (std::size_t c = 0; c < t.values.size(); ++c) {
-            const int col = int(c) + 2;
-            if (result.IsNull(r, col))
-                continue;
-            const std::string_view text = result.Text(r, col);
-            switch (t.values[c].kind) {
-            case TPgKind::Integer: {
-                std::int64_t v = 0;
-                std::from_chars(text.data(), text.data() + text.size(), v);
-                rows.SetInteger(row, c, v);
-                break;
-            }
-            case TPgKind::Float:
-                rows.SetFloat(row, c, std::strtod(text.data(), nullptr));  // the text ends with a NUL
-                break;
-            case TPgKind::Boolean:
-                rows.SetInteger(row, c, text == "t" ? 1 : 0);
-                break;
-            case TPgKind::Numeric: case TPgKind::Date: case TPgKind::Time: case TPgKind::Timestamp:
-            case TPgKind::Text: case TPgKind::Other:
-                rows.SetText(row, c, text);
-                break;
-            default:
-                rows.Set(row, c, PgValueFromText(t.values[c], text));
-                break;
-            }
-        }
-    }
-    if (std::size_t(n) < want) {
-        EndRead();
-        return true;
     }
     return false;
 }
@@ -337,12 +416,18 @@ void TPgStorage::EndRead()
     if (!reading_)
         return;
     reading_ = false;
-    if (readConn_ && readConn_->Ok()) {
-        try {
-            readConn_->Exec("ROLLBACK");
-        } catch (const EDatabaseError&) {
-            readConn_->Drop();
-        }
+    if (!readConn_)
+        return;
+    // Rows not read yet are still on their way: closing the connection
+    // ends the statement at once; a finished read ends its transaction.
+    if (readConn_->Copying() || !readConn_->Ok()) {
+        readConn_->Drop();
+        return;
+    }
+    try {
+        readConn_->Exec("ROLLBACK");
+    } catch (const EDatabaseError&) {
+        readConn_->Drop();
     }
 }
 

@@ -14,8 +14,10 @@
 //
 // What the returned engine does beyond the TStorageEngine contract:
 // - A read (ReadAll, BeginRead and ReadSlice) runs in one snapshot: a
-//   read-only REPEATABLE READ transaction on a connection of its own, with
-//   a server-side cursor fetched a slice at a time. It never blocks a
+//   read-only REPEATABLE READ transaction on a connection of its own, in
+//   which one COPY (SELECT ...) TO STDOUT streams the rows; each slice takes
+//   the next rows off the stream, and the server sends more only as they
+//   are taken (the socket's flow control). It never blocks a
 //   writer and never shows half of another program's change; this engine's
 //   own writes go through on the main connection meanwhile (rows it
 //   inserted do not come again in later slices).

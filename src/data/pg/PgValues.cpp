@@ -139,6 +139,23 @@ std::string LocalToUtcText(std::string_view local)
     return TimestampText(utc, fraction) + "+00";
 }
 
+const std::string& PgMoneyExactText(std::string_view text, std::string& out)
+{
+    // The server's money text in the C locale ("-$1,234.56"): the digits,
+    // the sign and the point, written with four decimals.
+    out.clear();
+    for (char ch : text)
+        if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '-')
+            out += ch;
+    const std::size_t point = out.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : out.size() - point - 1;
+    if (point == std::string::npos)
+        out += '.';
+    if (decimals < 4)
+        out.append(4 - decimals, '0');
+    return out;
+}
+
 TValue PgValueFromText(const TPgValueColumn& column, std::string_view text)
 {
     switch (column.kind) {
@@ -154,15 +171,8 @@ TValue PgValueFromText(const TPgValueColumn& column, std::string_view text)
     case TPgKind::Boolean:
         return TValue::Integer(text == "t" ? 1 : 0);
     case TPgKind::Money: {
-        // numeric text of the amount: write it with four decimals.
-        std::string exact(text);
-        const std::size_t point = exact.find('.');
-        const std::size_t decimals = point == std::string::npos ? 0 : exact.size() - point - 1;
-        if (point == std::string::npos)
-            exact += '.';
-        if (decimals < 4)
-            exact.append(4 - decimals, '0');
-        return TValue::Text(exact);
+        std::string exact;
+        return TValue::Text(PgMoneyExactText(text, exact));
     }
     case TPgKind::TimestampTz:
         return TValue::Text(UtcToLocalText(text));
@@ -237,10 +247,8 @@ std::optional<std::string> PgTextOfValue(const TPgValueColumn& column, const TVa
     }
 }
 
-std::string PgSelectExpression(const TPgValueColumn& column, const std::string& quotedName)
+std::string PgSelectExpression(const TPgValueColumn&, const std::string& quotedName)
 {
-    if (column.kind == TPgKind::Money)
-        return quotedName + "::numeric";
     return quotedName;
 }
 

@@ -8,7 +8,8 @@
 //   real, double       Float, exact (the server prints the shortest text
 //                      that reads back to the same number)
 //   money              Text, the exact amount with four decimals (Currency.h),
-//                      read through numeric
+//                      read from the server's text in the C locale
+//                      (lc_monetary is C for the session: "-$1,234.56")
 //   boolean            Integer 0 or 1
 //   date, time,        Text as the server prints it ("2024-02-29",
 //   timestamp          "13:45:00.25", "2024-02-29 13:45:00.123456")
@@ -44,14 +45,20 @@ struct TPgValueColumn {
 // The value of the server text `text` of a column.
 TValue PgValueFromText(const TPgValueColumn& column, std::string_view text);
 
+// The exact amount text (Currency.h: "-1234.5600") of the server's text of
+// a money value ("-$1,234.56"), written into `out`.
+const std::string& PgMoneyExactText(std::string_view text, std::string& out);
+
 // The text to send for `value` (nullopt: NULL). Throws EDatabaseError when
 // the column cannot keep the value exactly (a numeric with more decimals
 // than its scale, an amount with more decimals than money keeps).
 std::optional<std::string> PgTextOfValue(const TPgValueColumn& column, const TValue& value);
 
 // The expression that reads the column `quotedName` in a SELECT list, and
-// the one that takes the parameter `$n` in a write: money goes through
-// numeric, so that neither depends on the server's money format.
+// the one that takes the parameter `$n` in a write: money is written
+// through numeric, so that the amount's text never depends on the server's
+// money format (reading it as numeric would cost the server a division a
+// row).
 std::string PgSelectExpression(const TPgValueColumn& column, const std::string& quotedName);
 std::string PgParameterExpression(const TPgValueColumn& column, int n);
 

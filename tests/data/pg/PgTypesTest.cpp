@@ -49,6 +49,8 @@ std::vector<TTypeCase> Cases()
         {"timestamptz", "2024-07-01 12:00:00.5+00", ftDateTime, 0, TValue::Text("2024-07-01 14:00:00.5"),
          TValue::Text("2024-01-15 10:00:00"), "2024-01-15 09:00:00+00"},
         {"varchar(20)", "abc", ftString, 20, TValue::Text("abc"), TValue::Text("xyz"), "xyz"},
+        {"varchar(30)", "tab\tback\\slash\nline\r", ftString, 30, TValue::Text("tab\tback\\slash\nline\r"),
+         TValue::Text("\\N"), "\\N"},
         {"char(5)", "ab", ftString, 5, TValue::Text("ab   "), TValue::Text("cd"), "cd"},
         {"text", "long", ftMemo, 0, TValue::Text("long"), TValue::Text("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
