@@ -82,20 +82,23 @@ void TADOTable::InternalOpen()
     if (tableName_.isEmpty())
         throw EDatabaseError("No table name given.");
     // A file whose name differs only in letter case stands in for a
-    // missing one, as it would on the system the name comes from.
+    // missing one, as it would on the system the name comes from. A server
+    // address is no file.
     QStringList candidates;
-    const QString file = FindFileIgnoringCase(path, candidates);
+    const bool server = IsServerPath(path.toStdString());
+    const QString file = server ? path : FindFileIgnoringCase(path, candidates);
     if (candidates.size() > 1)
         throw EDatabaseError(FormatMessage("Could not find file '%s'. Several files match its name without regard "
                                            "to letter case: %s.",
                                            {path.toStdString(), QuotedList(candidates)}));
-    std::unique_ptr<TStorageEngine> engine = OpenStorage(file.toStdString());
+    std::unique_ptr<TStorageEngine> engine = OpenStorage(file.toStdString(), commandTimeout_ * 1000);
     const TTableSchema schema = engine->OpenTable(tableName_.toStdString());
     for (const TColumnInfo& column : schema.columns) {
         TField& field = AddField(QString::fromStdString(column.name), column.type, column.size);
         field.SetSizeCounting(column.counting);
         field.SetAutoIncrement(column.autoIncrement);
         field.SetReadOnly(column.readOnly || column.autoIncrement);
+        field.SetReadOnlyReason(column.readOnlyReason);
         field.SetRequired(column.required);
         field.SetHasDefault(column.hasDefault);
     }

@@ -58,6 +58,11 @@ public:
     std::size_t FirstReadRows() const { return firstReadRows_; }
     void SetFirstReadRows(std::size_t rows) { firstReadRows_ = rows; }
 
+    // How long one statement may wait for a database server, in seconds
+    // (30 by default); taken when the table opens. Files do not use it.
+    int CommandTimeout() const { return commandTimeout_; }
+    void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+
     // DatabaseFile() when set; else the file the connection string names,
     // resolved against the current directory.
     QString DatabasePath() const;
@@ -86,4 +91,5 @@ private:
     std::unique_ptr<TStorageEngine> engine_;
     QString openedPath_;
     std::size_t firstReadRows_ = 0;
+    int commandTimeout_ = 30;
 };

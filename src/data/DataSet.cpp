@@ -366,8 +366,12 @@ void TDataSet::SetCurrentValue(TField& field, const TValue& value)
 {
     if (!pending_)
         throw EDatabaseError("Dataset not in edit or insert mode");
-    if (field.ReadOnly())
-        throw EDatabaseError(FormatMessage("Field '%s' cannot be modified", {field.DisplayName().toStdString()}));
+    if (field.ReadOnly()) {
+        std::string message = FormatMessage("Field '%s' cannot be modified", {field.DisplayName().toStdString()});
+        if (!field.ReadOnlyReason().empty())
+            message += ". " + field.ReadOnlyReason();
+        throw EDatabaseError(message);
+    }
     pending_->values[field.FieldNo()] = value;
     pending_->modified = true;
     Notify(Event::RecordChanged, 0, &field);

@@ -12,6 +12,7 @@
 
 #include "BooleanValue.h"
 #include "DataSet.h"
+#include "Decimal.h"
 #include "Exception.h"
 #include "FieldCurrency.h"
 #include "MessageValue.h"
@@ -363,6 +364,16 @@ TValue TField::ValueFromText(const QString& text) const
             throw EConvertError(FormatMessage("%s is not a valid value for field '%s'. The allowed range is %s to %s",
                                               {MessageValue(text), Utf8(DisplayName()), std::to_string(low), std::to_string(high)}));
         return TValue::Integer(v);
+    }
+    if (type_ == ftFMTBcd) {
+        // An exact decimal: every digit typed is kept, as canonical text
+        // (Decimal.h); no double on the way.
+        QString t = text.trimmed();
+        t.replace(locale.decimalPoint(), QLatin1String("."));
+        if (const std::optional<std::string> exact = CanonicalDecimal(Utf8(t)))
+            return TValue::Text(*exact);
+        throw EConvertError(FormatMessage("'%s' is not a valid floating point value for field '%s'",
+                                          {MessageValue(text), Utf8(DisplayName())}));
     }
     if (IsFloatType(type_)) {
         bool ok = false;

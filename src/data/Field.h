@@ -81,6 +81,10 @@ public:
     void SetEditMask(const QString& mask) { editMask_ = mask; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Why a read-only field cannot be changed, as a sentence the refusal
+    // adds ("Its type json is shown as text only."); empty when unknown.
+    const std::string& ReadOnlyReason() const { return readOnlyReason_; }
+    void SetReadOnlyReason(const std::string& reason) { readOnlyReason_ = reason; }
     bool AutoIncrement() const { return type_ == ftAutoInc || autoIncrement_; }
     void SetAutoIncrement(bool autoIncrement) { autoIncrement_ = autoIncrement; }
     bool Required() const { return required_; }
@@ -141,6 +145,7 @@ private:
     TAlignment alignment_;
     QString editMask_;
     bool readOnly_ = false;
+    std::string readOnlyReason_;
     bool autoIncrement_ = false;
     bool required_ = false;
     bool hasDefault_ = false;

@@ -1,12 +1,14 @@
 // Picks the storage engine by the file's first bytes: a SQLite 3 header or a
 // Jet header. The checks before that give each common failure its own text;
-// only regular files are read at all.
+// only regular files are read at all. A server address goes to the server's
+// engine.
 
 #include "OpenStorage.h"
 
 #include "Exception.h"
 #include "FileIdentity.h"
 #include "JetStorage.h"
+#include "PgStorage.h"
 #include "SqliteStorage.h"
 
 #include <cerrno>
@@ -15,8 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::unique_ptr<TStorageEngine> OpenStorage(const std::string& path)
+bool IsServerPath(const std::string& path)
 {
+    return IsServerAddress(path);
+}
+
+std::unique_ptr<TStorageEngine> OpenStorage(const std::string& path, int commandTimeoutMs)
+{
+    if (IsServerAddress(path)) {
+        TPgSettings settings;
+        settings.commandTimeoutMs = commandTimeoutMs;
+        return OpenPgStorage(path, settings);
+    }
     // Before anything reads it: a FIFO or a device would block the read.
     RequireRegularFile(path);
 

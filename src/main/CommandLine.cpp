@@ -57,16 +57,20 @@ std::string HelpText()
 {
     return UsageLine() +
            "Edit the table \"Cars\" of a database file in a window: a SQLite 3 database\n"
-           "or an Access 97-2003 file.\n"
+           "or an Access 97-2003 file, or of a database on a PostgreSQL server.\n"
            "\n"
            "  FILE         the database file to open; without it, cars.mdb in the\n"
-           "               current directory\n"
+           "               current directory. A server address opens the server's\n"
+           "               table instead: postgresql://[user@]host[:port]/dbname\n"
+           "               (also postgres://, with ?sslmode=... and other parameters);\n"
+           "               passwords come from ~/.pgpass, never from the address\n"
            "  --           end of options: an argument after it is FILE even when it\n"
            "               starts with '-'\n"
            "  -h, --help   print this help and exit\n"
            "  --version    print the version and exit\n"
            "\n"
-           "Every change posted in the window is written to the file at once.\n";
+           "Every change posted in the window is written to the file (or the server)\n"
+           "at once.\n";
 }
 
 std::string VersionText()

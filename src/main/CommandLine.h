@@ -1,7 +1,9 @@
 #pragma once
 // The program's command line: "cars-editor [OPTION]... [FILE]". FILE is the
 // database file to open instead of "./cars.mdb", a path taken exactly as
-// the shell passes it (never read as a connection string). "--" ends the
+// the shell passes it (never read as a connection string); a server address
+// ("postgresql://...", "postgres://...") goes through the same way and opens
+// the server's table. "--" ends the
 // options, so that a FILE may start with '-'. Parsing needs no display: the
 // program reads its command line before it creates the QApplication, so
 // --help and --version work where no window can open.

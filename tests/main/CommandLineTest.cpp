@@ -27,6 +27,8 @@ const TParseCase kParseCases[] = {
     {"nothing", {}, TCommandAction::Run, "", ""},
     {"a file", {"other/cars.mdb"}, TCommandAction::Run, "other/cars.mdb", ""},
     {"connection-string characters", {"a;Data Source=b\\c.mdb"}, TCommandAction::Run, "a;Data Source=b\\c.mdb", ""},
+    {"a server address", {"postgresql://ann@db1:5433/cars?sslmode=require"}, TCommandAction::Run,
+     "postgresql://ann@db1:5433/cars?sslmode=require", ""},
     {"a lone dash is a file", {"-"}, TCommandAction::Run, "-", ""},
     {"after --, a dash name is a file", {"--", "-x.mdb"}, TCommandAction::Run, "-x.mdb", ""},
     {"after --, --help is a file", {"--", "--help"}, TCommandAction::Run, "--help", ""},

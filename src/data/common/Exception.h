@@ -37,6 +37,16 @@ public:
     EUpdateConflict();
 };
 
+// Raised by a write that could not reach the database server, or lost it
+// before the server answered: nothing the user typed may be lost, so the
+// edit stays open (the grid keeps its editor and the record stays in edit
+// or insert state) for the user to post again or cancel.
+class EServerUnreachable : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Raised when a field cannot take a text (a number field given letters).
 class EConvertError : public Exception
 {

@@ -29,6 +29,7 @@ struct TColumnInfo {
     int size = 0;              // size limit of a text type, in `counting`'s unit; 0: none
     TTextCounting counting;    // what `size` counts (each engine states its unit)
     bool readOnly = false;     // computed or otherwise not writable
+    std::string readOnlyReason; // why, as a sentence for the user; may be empty
     bool autoIncrement = false;
     bool required = false;     // NOT NULL
     bool hasDefault = false;   // the file supplies a value on insert when none is given

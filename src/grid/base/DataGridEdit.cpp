@@ -13,7 +13,7 @@
 // control of the same window, the grid being hidden) or dropped (Esc); a
 // message box or popup taking the focus does not end it. A kept text that
 // is longer than its field holds does not end it either: the field's
-// refusal (ETextTooLong) goes to the caller, and the editor stays open. The session's flag
+// refusal (ETextTooLong) goes to the caller, and the editor stays open (so does a post that could not reach a database server, EServerUnreachable). The session's flag
 // keeps notifications sent back by the write from closing it twice.
 
 #include "DataGrid.h"
@@ -167,6 +167,12 @@ void TDataGrid::EndEdit(bool keep)
             // the user can shorten it (or press Esc) once the message that
             // the caller shows is closed. What the caller was about to do
             // (a move, a paste) does not happen.
+            if (editor_ && editor_->Widget()->isVisible())
+                editor_->Widget()->setFocus(Qt::OtherFocusReason);
+            throw;
+        } catch (const EServerUnreachable&) {
+            // The database server could not be reached: the same, so that
+            // the user can post again when it can (or press Esc).
             if (editor_ && editor_->Widget()->isVisible())
                 editor_->Widget()->setFocus(Qt::OtherFocusReason);
             throw;

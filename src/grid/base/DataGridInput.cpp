@@ -66,6 +66,9 @@ bool TDataGrid::eventFilter(QObject* watched, QEvent* event)
             } catch (const ETextTooLong&) {
                 refused = true;
                 throw;
+            } catch (const EServerUnreachable&) {
+                refused = true;  // the server cannot take the edit yet
+                throw;
             }
         });
         if (refused) {

@@ -114,6 +114,10 @@ TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& sess
     } catch (const EConvertError&) {
         dataSet->Cancel();
         return TCellPostOutcome::Refused;
+    } catch (const EServerUnreachable&) {
+        // The database server could not be reached: nothing was written,
+        // and nothing typed is dropped; the caller keeps the edit open.
+        throw;
     } catch (const std::exception& error) {
         if (report)
             report(error);

@@ -51,7 +51,10 @@ using TErrorReport = std::function<void(const std::exception&)>;
 // - a post refused by the field's conversion cancels the record's changes
 //   silently; a post refused by the database is reported through `report`
 //   first, then cancelled, and after a conflict with another writer the
-//   records are read again so the row shows what the file now holds.
+//   records are read again so the row shows what the file now holds;
+// - a post that could not reach the database server (EServerUnreachable)
+//   throws at once, as a text too long does: nothing is cancelled, and the
+//   record stays in edit or insert state for the user to post again.
 TCellPostOutcome PostCellEdit(TDataLink& link, TField& field, TEditSession& session, const TErrorReport& report);
 
 // Toggles a check-box cell: puts the record into edit state through the
