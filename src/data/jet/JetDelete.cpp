@@ -55,12 +55,7 @@ void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vecto
         TJetFile file(update.path);
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
-        TJetTableDef def = ReadJetTableDef(file, table.page);
-        if (!SameJetDesign(def, table))
-            throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
-                                               "The record was not deleted; open the file again.", {update.path}));
-        for (std::size_t c = 0; c < columns; ++c)
-            def.columns[c].name = table.columns[c].name;
+        const TJetTableDef def = RereadJetTableDef(file, table, update.path, "The record was not deleted");
 
         // The row, where it was read, still holding the values read.
         const TJetRowPlace& at = update.place;

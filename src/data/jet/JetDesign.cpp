@@ -4,6 +4,7 @@
 
 #include "JetDesign.h"
 
+#include "Exception.h"
 #include "JetCatalog.h"
 
 bool SameJetDesign(const TJetTableDef& a, const TJetTableDef& b)
@@ -23,4 +24,16 @@ bool SameJetDesign(const TJetTableDef& a, const TJetTableDef& b)
         if (a.realIndexes[i].columns != b.realIndexes[i].columns || a.realIndexes[i].flags != b.realIndexes[i].flags)
             return false;
     return true;
+}
+
+TJetTableDef RereadJetTableDef(const TJetFile& file, const TJetTableDef& opened, const std::string& path,
+                               const char* notDone)
+{
+    TJetTableDef def = ReadJetTableDef(file, opened.page);
+    if (!SameJetDesign(def, opened))
+        throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
+                                           "%s; open the file again.", {path, notDone}));
+    for (std::size_t c = 0; c < def.columns.size(); ++c)
+        def.columns[c].name = opened.columns[c].name;
+    return def;
 }

@@ -98,12 +98,7 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         TJetFile file(update.path);
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
-        TJetTableDef def = ReadJetTableDef(file, table.page);
-        if (!SameJetDesign(def, table))
-            throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
-                                               "The record was not added; open the file again.", {update.path}));
-        for (std::size_t c = 0; c < columns; ++c)
-            def.columns[c].name = table.columns[c].name;
+        const TJetTableDef def = RereadJetTableDef(file, table, update.path, "The record was not added");
 
         // The values as the row stores them; memo and OLE values too long
         // for the row go onto long-value pages.

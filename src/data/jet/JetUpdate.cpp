@@ -113,12 +113,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         TJetFile file(update.path);
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
-        TJetTableDef def = ReadJetTableDef(file, table.page);
-        if (!SameJetDesign(def, table))
-            throw EDatabaseError(FormatMessage("The design of the table in '%s' was changed by another program. "
-                                               "The change was not written; open the file again.", {update.path}));
-        for (std::size_t c = 0; c < columns; ++c)
-            def.columns[c].name = table.columns[c].name;
+        const TJetTableDef def = RereadJetTableDef(file, table, update.path, "The change was not written");
 
         // The row, where it was read, still holding the values read.
         std::vector<std::uint8_t> home, body;
