@@ -3,6 +3,7 @@
 #include "JetIndexKey.h"
 
 #include "Exception.h"
+#include "JetWrite.h"
 
 #include <cstdio>
 
@@ -12,33 +13,6 @@ namespace {
 {
     throw EJetKeyRefused(FormatMessage("The value for '%s' cannot be written to the Access file: an index covers "
                                        "the column, and %s.", {column.name, why}), column.name, why);
-}
-
-// UTF-8 to UTF-16 units; false for a malformed sequence.
-bool Utf16(std::string_view text, std::u16string& out)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + std::size_t(extra) >= text.size() + (extra == 0 ? 1 : 0))
-            return false;
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (d & 0x3F);
-        }
-        i += std::size_t(extra) + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += char16_t(0xD800 + (code >> 10));
-            out += char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            out += char16_t(code);
-        }
-    }
-    return true;
 }
 
 std::string CharacterText(char16_t c)
@@ -108,7 +82,7 @@ std::vector<std::uint8_t> JetIndexKey(const TJetTableDef& table, const TJetRealI
             part = {0x7F, std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
         } else {
             std::u16string text;
-            if (value.Kind() != TValueKind::Text || !Utf16(value.AsBytes(), text))
+            if (value.Kind() != TValueKind::Text || !JetUtf16(value.AsBytes(), text))
                 Refuse(column, "the value is no text");
             if (text.empty())
                 Refuse(column, "an empty text has no known key");

@@ -13,7 +13,7 @@
 //   commit   the pages, checked on the copy before the rename: every page
 //            reads back as planned, every row on the row's page decodes,
 //            and the changed columns read back as posted; and, for files up to
-//            kFullCheckBytes, the consistency checker finds on the copy
+//            kJetFullCheckBytes, the consistency checker finds on the copy
 //            exactly what it finds on the file (its cost grows with the
 //            tables' data, so larger files get the page check alone)
 //
@@ -32,6 +32,7 @@
 #include "JetDesign.h"
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
+#include "JetPageCommit.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -39,16 +40,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr std::uint64_t kFullCheckBytes = 64u << 20;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 [[noreturn]] void Damaged(const std::string& path, const EJetDamaged& e)
 {
@@ -164,8 +155,9 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         }
         longValues.Finish();
         const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
-        const bool fullCheck = file.Size() <= kFullCheckBytes;
-        const std::vector<std::string> problemsBefore = fullCheck ? ProblemTexts(update.path) : std::vector<std::string>();
+        std::optional<std::vector<std::string>> problemsBefore;
+        if (file.Size() <= kJetFullCheckBytes)
+            problemsBefore = JetProblemTexts(update.path);
         image.page = update.place.bodyPage;
         image.bytes = body;
         if (!ReplaceJetRow(image.bytes, layout, update.place.bodySlot, newRow))
@@ -187,59 +179,30 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             UpdateJetIndexEntries(pages, def, update.version, {update.place.page, update.place.slot}, &original,
                                   &after);
         }
-        const std::vector<TJetPageImage> images = pages.Images();
-
-        const auto check = [&](const std::string& copyPath) {
-            try {
-                TJetFile copy(copyPath);
-                copy.SetLayout(layout);
-                std::vector<std::uint8_t> page;
-                for (const TJetPageImage& written : images) {
-                    copy.ReadPage(written.page, page);
-                    if (page != written.bytes)
-                        throw EDatabaseError(FormatMessage("The changed page of '%s' read back differently. The file "
-                                                           "is unchanged.", {update.path}));
-                }
-                copy.ReadPage(image.page, page);
-                std::vector<TJetField> f;
-                for (std::size_t s = 0; s < JetRowCount(page, layout); ++s) {
-                    const TJetRowSlot slot = JetRowSlot(page, layout, s);
-                    if (!(slot.flags & (kJetRowDeleted | kJetRowOverflow)))
-                        CrackJetRow(slot.Bytes(page), layout, def, f);
-                }
-                CrackJetRow(JetRowSlot(page, layout, update.place.bodySlot).Bytes(page), layout, def, f);
-                TJetTableReader back(copy, libmdb, def);
-                stored.clear();
-                for (std::size_t c = 0; c < columns; ++c)
-                    stored.push_back(back.Value(c, f[c]));
-                for (std::size_t c = 0; c < columns; ++c) {
-                    const bool posted = std::find(changed.begin(), changed.end(), c) != changed.end();
-                    if (posted ? !ReadsAsPosted(def.columns[c], stored[c], current[c]) : !(stored[c] == original[c]))
-                        throw EDatabaseError(FormatMessage("The value of '%s' read back differently from the copy of "
-                                                           "'%s'. The file is unchanged.",
-                                                           {def.columns[c].name, update.path}));
-                }
-            } catch (const EJetDamaged& e) {
-                throw EDatabaseError(FormatMessage("The changed page of '%s' does not read back: %s. The file is "
-                                                   "unchanged.", {update.path, e.what()}));
+        // On the copy, besides every page reading back as planned: the
+        // row's page decodes, and the changed columns read back as posted.
+        CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {
+            std::vector<std::uint8_t> page;
+            copy.ReadPage(image.page, page);
+            std::vector<TJetField> f;
+            for (std::size_t s = 0; s < JetRowCount(page, layout); ++s) {
+                const TJetRowSlot slot = JetRowSlot(page, layout, s);
+                if (!(slot.flags & (kJetRowDeleted | kJetRowOverflow)))
+                    CrackJetRow(slot.Bytes(page), layout, def, f);
             }
-            if (fullCheck) {
-                const std::vector<std::string> problems = ProblemTexts(copyPath);
-                for (const std::string& p : problems)
-                    if (std::find(problemsBefore.begin(), problemsBefore.end(), p) == problemsBefore.end())
-                        throw EDatabaseError(FormatMessage("The changed copy of '%s' fails the consistency check (%s). "
-                                                           "The file is unchanged.", {update.path, p}));
+            CrackJetRow(JetRowSlot(page, layout, update.place.bodySlot).Bytes(page), layout, def, f);
+            TJetTableReader back(copy, libmdb, def);
+            stored.clear();
+            for (std::size_t c = 0; c < columns; ++c)
+                stored.push_back(back.Value(c, f[c]));
+            for (std::size_t c = 0; c < columns; ++c) {
+                const bool posted = std::find(changed.begin(), changed.end(), c) != changed.end();
+                if (posted ? !ReadsAsPosted(def.columns[c], stored[c], current[c]) : !(stored[c] == original[c]))
+                    throw EDatabaseError(FormatMessage("The value of '%s' read back differently from the copy of "
+                                                       "'%s'. The file is unchanged.",
+                                                       {def.columns[c].name, update.path}));
             }
-        };
-        TFileIdentity identity;
-        try {
-            CommitJetPages(update.path, lock, layout.pageSize, images, check, &identity);
-        } catch (...) {
-            if (identity.inode != 0)
-                renamed = identity;
-            throw;
-        }
-        renamed = identity;
+        }, renamed);
     } catch (const EJetDamaged& e) {
         Damaged(update.path, e);
     }

@@ -44,35 +44,6 @@ void PutLE(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes)
         out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-// UTF-8 to UTF-16 units; false for a malformed sequence.
-bool Utf16(std::string_view text, std::u16string& out)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0)
-            return false;
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if (i + std::size_t(k) >= text.size())
-                return false;
-            const unsigned char d = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (d & 0x3F);
-        }
-        i += std::size_t(extra) + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += char16_t(0xD800 + (code >> 10));
-            out += char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            out += char16_t(code);
-        }
-    }
-    return true;
-}
-
 // Windows-1252 bytes 0x80..0x9F (0 where the code page has no character).
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
@@ -87,7 +58,7 @@ std::vector<std::uint8_t> EncodeText(const TJetColumn& column, std::string_view 
                                      std::uint16_t codePage, std::size_t* unitCount = nullptr)
 {
     std::u16string units;
-    if (!Utf16(text, units))
+    if (!JetUtf16(text, units))
         Refuse(column, "the text is not valid UTF-8");
     if (unitCount)
         *unitCount = units.size();
@@ -192,6 +163,34 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
 }
 
 } // namespace
+
+bool JetUtf16(std::string_view text, std::u16string& out)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0)
+            return false;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            if (i + std::size_t(k) >= text.size())
+                return false;
+            const unsigned char d = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (d & 0x3F);
+        }
+        i += std::size_t(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += char16_t(0xD800 + (code >> 10));
+            out += char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            out += char16_t(code);
+        }
+    }
+    return true;
+}
 
 std::optional<double> JetDateDays(std::string_view t)
 {

@@ -19,6 +19,10 @@ struct TJetStoredValue {
     std::vector<std::uint8_t> bytes;
 };
 
+// UTF-8 `text` as UTF-16 units appended to `out`; false for a malformed
+// sequence.
+bool JetUtf16(std::string_view text, std::u16string& out);
+
 // Why column `column` (index into table.columns) can never be written here:
 // an index covers it and its type has no index key here, it is an
 // AutoNumber, or has a type this writer does not encode. Empty when it can.

@@ -9,6 +9,7 @@
 
 #include "JetCheck.h"
 #include "JetIndexCheck.h"
+#include "JetPageCommit.h"
 #include "JetStorage.h"
 
 namespace {
@@ -16,14 +17,6 @@ namespace {
 using jetfixture::IndexMismatches;
 using jetfixture::Path;
 using jetfixture::VersionOf;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // The number of leaves under the root of the table's first index.
 std::size_t LeafCount(const std::string& path, const std::string& tableName)
@@ -85,7 +78,7 @@ TEST(JetIndexWrite, EditsOfIndexedColumnsMoveTheirEntriesInEveryIndex)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path(c.fixture);
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
-        const std::vector<std::string> problemsBefore = ProblemTexts(path);
+        const std::vector<std::string> problemsBefore = JetProblemTexts(path);
         const std::size_t leavesBefore = LeafCount(path, c.table);
         ASSERT_TRUE(IndexMismatches(path).empty());
 
@@ -106,7 +99,7 @@ TEST(JetIndexWrite, EditsOfIndexedColumnsMoveTheirEntriesInEveryIndex)
         second->ReadAll(back);
         EXPECT_EQ(back.RowCount(), rows.RowCount());
         EXPECT_EQ(back.Get(RowWhere(back, column, c.to), column), c.to);
-        EXPECT_EQ(ProblemTexts(path), problemsBefore);
+        EXPECT_EQ(JetProblemTexts(path), problemsBefore);
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
         EXPECT_EQ(LeafCount(path, c.table), leavesBefore + (c.splits ? 1 : 0));
     }
@@ -119,7 +112,7 @@ TEST(JetIndexWrite, RepeatedEditsKeepTheTreeSound)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path("compIndexTestV2003.mdb");
     jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("compIndexTestV2003.mdb")));
-    const std::vector<std::string> problemsBefore = ProblemTexts(path);
+    const std::vector<std::string> problemsBefore = JetProblemTexts(path);
     const std::int64_t values[] = {20000000, 4700, -5, 30000000, 4700};
     for (const std::int64_t v : values) {
         SCOPED_TRACE(v);
@@ -132,7 +125,7 @@ TEST(JetIndexWrite, RepeatedEditsKeepTheTreeSound)
         std::vector<TValue> after = rows.GetRow(row);
         after[column] = TValue::Integer(v);
         engine->Update(rows.Key(row), rows.GetRow(row), after);
-        EXPECT_EQ(ProblemTexts(path), problemsBefore);
+        EXPECT_EQ(JetProblemTexts(path), problemsBefore);
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
     }
 }

@@ -9,6 +9,7 @@
 #include "JetCheck.h"
 #include "JetCommit.h"
 #include "JetFixtures.h"
+#include "JetPageCommit.h"
 #include "JetStorage.h"
 
 #include <chrono>
@@ -50,14 +51,6 @@ std::int64_t StoredValue(const std::string& path)
     return rows.Get(0, kColumn).AsInteger();
 }
 
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
-
 class JetKillTest : public ::testing::Test
 {
 };
@@ -69,7 +62,7 @@ TEST_F(JetKillTest, AKillDuringCommitsLeavesASoundFileWithEitherValue)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path("cars.mdb");
     const std::string original = jetfixture::ReadBytes(Path(kFixture));
-    const std::vector<std::string> expectedProblems = ProblemTexts(Path(kFixture));
+    const std::vector<std::string> expectedProblems = JetProblemTexts(Path(kFixture));
     const std::int64_t before = StoredValue(Path(kFixture));
 
     // The time of one commit here. The kills fall anywhere in the first 20
@@ -102,7 +95,7 @@ TEST_F(JetKillTest, AKillDuringCommitsLeavesASoundFileWithEitherValue)
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
 
-        EXPECT_EQ(ProblemTexts(path), expectedProblems);
+        EXPECT_EQ(JetProblemTexts(path), expectedProblems);
         const std::int64_t value = StoredValue(path);
         EXPECT_TRUE(value == before || value == 111 || value == 222) << value;
     }

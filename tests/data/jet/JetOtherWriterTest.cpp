@@ -9,6 +9,7 @@
 #include "JetCheck.h"
 #include "JetColumnFlags.h"
 #include "JetFixtures.h"
+#include "JetPageCommit.h"
 #include "JetStorage.h"
 
 #include <cstdio>
@@ -17,14 +18,6 @@
 namespace {
 
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 struct TOpened {
     std::unique_ptr<TStorageEngine> engine;
@@ -85,7 +78,7 @@ TEST(JetOtherWriter, RefreshReadsTheNewFileAndOnlyAChangedRecordIsAConflict)
         EXPECT_EQ(fresh.rows.Get(1, d), TValue::Integer(22));
         EXPECT_EQ(fresh.rows.Get(1, e), TValue::Integer(44));
         EXPECT_EQ(fresh.rows.Get(0, d), a.rows.Get(0, d));
-        EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(fixture)));
+        EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path(fixture)));
     }
 }
 

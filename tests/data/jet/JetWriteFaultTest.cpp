@@ -8,6 +8,7 @@
 #include "JetCheck.h"
 #include "JetCommit.h"
 #include "JetIndexCheck.h"
+#include "JetPageCommit.h"
 #include "JetStorage.h"
 
 #include <chrono>
@@ -22,14 +23,6 @@ namespace {
 
 using jetfixture::IndexMismatches;
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // Opens `table` of `path` and reads it.
 std::unique_ptr<TStorageEngine> Open(const std::string& path, const std::string& table, TRowStore& rows,
@@ -107,7 +100,7 @@ TEST(JetWriteFaults, AFailedStepOfAnInsertADeleteOrASplitLeavesTheFileAsItWas)
             // The engine goes on: the same write succeeds.
             write(*engine, rows, schema);
             EXPECT_FALSE(jetfixture::ReadBytes(path) == original);
-            EXPECT_EQ(ProblemTexts(path), std::vector<std::string>());
+            EXPECT_EQ(JetProblemTexts(path), std::vector<std::string>());
             EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
         }
     }
@@ -118,7 +111,7 @@ TEST(JetWriteFaults, AKillWhileAddingRecordsLeavesASoundFile)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path("cars.mdb");
     const std::string original = jetfixture::ReadBytes(Path("testV1997.mdb"));
-    const std::vector<std::string> expectedProblems = ProblemTexts(Path("testV1997.mdb"));
+    const std::vector<std::string> expectedProblems = JetProblemTexts(Path("testV1997.mdb"));
 
     // The time of a few inserts here: the kills fall anywhere in them.
     jetfixture::WriteBytes(path, original);
@@ -145,7 +138,7 @@ TEST(JetWriteFaults, AKillWhileAddingRecordsLeavesASoundFile)
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-        EXPECT_EQ(ProblemTexts(path), expectedProblems);
+        EXPECT_EQ(JetProblemTexts(path), expectedProblems);
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
     }
 }
