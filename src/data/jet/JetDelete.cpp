@@ -16,6 +16,7 @@
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
 #include "JetPageCommit.h"
+#include "JetReferences.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -41,6 +42,29 @@ void MarkDeleted(TJetPageSet& pages, std::uint32_t page, std::size_t slot)
 }
 
 } // namespace
+
+void PlanJetRowDelete(TJetPageSet& pages, TJetVersion version, const TJetTableDef& def, const TJetRowPlace& at,
+                      const std::vector<TValue>& values)
+{
+    const TJetLayout& layout = pages.Layout();
+    const std::vector<std::uint8_t> body = pages.Page(at.bodyPage);
+    if (body[0] != kJetPageData || at.bodySlot >= JetRowCount(body, layout))
+        throw EJetDamaged("the record to delete names a row that does not exist");
+    std::vector<TJetField> fields;
+    CrackJetRow(JetRowSlot(body, layout, at.bodySlot).Bytes(body), layout, def, fields);
+    TJetLongValueWriter longValues(pages);
+    for (std::size_t c = 0; c < def.columns.size(); ++c)
+        if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
+            longValues.Free(fields[c].data);
+    longValues.Finish();
+    MarkDeleted(pages, at.page, at.slot);
+    if (at.bodyPage != at.page || at.bodySlot != at.slot)
+        MarkDeleted(pages, at.bodyPage, at.bodySlot);
+    UpdateJetIndexEntries(pages, def, version, {at.page, at.slot}, &values, nullptr);
+    std::vector<std::uint8_t>& tdef = pages.Page(def.page);
+    const std::uint32_t count = JetU32(tdef, layout.tdefRowCount);
+    PutU32(tdef, layout.tdefRowCount, count > 0 ? count - 1 : 0);
+}
 
 void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                   std::optional<TFileIdentity>& renamed)
@@ -93,18 +117,11 @@ void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vecto
         if (fullCheck)
             problemsBefore = JetProblemTexts(update.path);
 
-        TJetLongValueWriter longValues(pages);
-        for (std::size_t c = 0; c < columns; ++c)
-            if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
-                longValues.Free(fields[c].data);
-        longValues.Finish();
-        MarkDeleted(pages, at.page, at.slot);
-        if (at.bodyPage != at.page || at.bodySlot != at.slot)
-            MarkDeleted(pages, at.bodyPage, at.bodySlot);
-        UpdateJetIndexEntries(pages, def, update.version, {at.page, at.slot}, &values, nullptr);
-        std::vector<std::uint8_t>& tdef = pages.Page(def.page);
-        const std::uint32_t count = JetU32(tdef, layout.tdefRowCount);
-        PutU32(tdef, layout.tdefRowCount, count > 0 ? count - 1 : 0);
+        PlanJetRowDelete(pages, update.version, def, at, values);
+
+        // Relationships: rows that refer to this one are refused or deleted
+        // with it.
+        TJetReferences(pages, libmdb, update, "The record was not deleted").RowDeleted(def, values);
 
         CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {
             std::vector<std::uint8_t> bytes;

@@ -13,3 +13,13 @@
 // unchanged.
 void DeleteJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                   std::optional<TFileIdentity>& renamed);
+
+// The delete of the live row at `place` of `def` (the definition as read
+// under the write lock), whose values as read are `values`, planned into
+// `pages` without committing: its long values' rows freed, its slot (and
+// its moved body's) marked deleted, its index entries removed, the
+// definition's row count lowered. The row is read from `pages`. Throws
+// EJetDamaged when the row is not there, EDatabaseError when an index lacks
+// its entry; `pages` must then not be committed.
+void PlanJetRowDelete(TJetPageSet& pages, TJetVersion version, const TJetTableDef& def, const TJetRowPlace& place,
+                      const std::vector<TValue>& values);

@@ -18,6 +18,7 @@
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
 #include "JetPageCommit.h"
+#include "JetReferences.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -179,6 +180,9 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             after.push_back(isLong ? values[c] : reader.Value(c, fields[c]));
         }
         UpdateJetIndexEntries(pages, def, update.version, {page, std::uint8_t(slot)}, nullptr, &after);
+
+        // Relationships: the row's foreign keys must name existing rows.
+        TJetReferences(pages, libmdb, update, "The record was not added").CheckReferences(def, nullptr, after);
 
         CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {
             std::vector<std::uint8_t> bytes;

@@ -26,6 +26,14 @@ public:
     // The page as this write leaves it. Throws EJetDamaged when it lies
     // beyond the file (and was not added by Allocate).
     std::vector<std::uint8_t>& Page(std::uint32_t number);
+    // The page as this write leaves it when the write has asked for it,
+    // else nothing (read it from File()): for readers that must see the
+    // write's changes without adding pages to it.
+    const std::vector<std::uint8_t>* Find(std::uint32_t number) const
+    {
+        const auto found = pages_.find(number);
+        return found == pages_.end() ? nullptr : &found->second;
+    }
 
     // A page no one uses, taken off the file's map of free pages and zeroed,
     // else a new page after the end of the file. Throws EDatabaseError when

@@ -33,6 +33,7 @@
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
 #include "JetPageCommit.h"
+#include "JetReferences.h"
 #include "JetRow.h"
 #include "JetWrite.h"
 
@@ -77,6 +78,58 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
 }
 
 } // namespace
+
+std::vector<TValue> PlanJetRowUpdate(TJetPageSet& pages, TJetLibmdb& libmdb, const TJetUpdate& update,
+                                     const TJetTableDef& def, const std::vector<TValue>& before,
+                                     const std::vector<TValue>& after)
+{
+    const TJetLayout& layout = pages.Layout();
+    const std::size_t columns = def.columns.size();
+    const TJetRowPlace& at = update.place;
+    const std::vector<std::uint8_t> body = pages.Page(at.bodyPage);
+    if (body[0] != kJetPageData || at.bodySlot >= JetRowCount(body, layout))
+        throw EJetDamaged("the record to change names a row that does not exist");
+    const TJetBytes row = JetRowSlot(body, layout, at.bodySlot).Bytes(body);
+    std::vector<TJetField> fields;
+    CrackJetRow(row, layout, def, fields);
+    TJetTableReader reader(pages.File(), libmdb, def);
+
+    // Memo and OLE values may use long-value pages: the old value's rows
+    // are freed, the new value may share the row's other pages.
+    TJetLongValueWriter longValues(pages);
+    for (std::size_t c = 0; c < columns; ++c)
+        if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
+            longValues.Share(fields[c].data);
+    std::map<std::size_t, TJetStoredValue> changes;
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (before[c] == after[c])
+            continue;
+        const TJetColumn& column = def.columns[c];
+        changes[c] = column.type == kJetMemo || column.type == kJetOle
+                         ? StoreJetLongValue(longValues, column, fields[c], after[c], update.version, update.codePage)
+                         : EncodeJetValue(column, after[c], update.version, update.codePage);
+    }
+    longValues.Finish();
+    const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
+    std::vector<std::uint8_t> bytes = body;
+    if (!ReplaceJetRow(bytes, layout, at.bodySlot, newRow))
+        throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
+                                           "be moved in an Access file yet. The file is unchanged.", {update.path}));
+    pages.Page(at.bodyPage) = bytes;
+
+    // The row's entries in the indexes whose keys change, from the values
+    // as the new row stores them (long values, which no index covers, as
+    // posted: their new pages are not in the file yet).
+    std::vector<TJetField> f;
+    CrackJetRow(newRow, layout, def, f);
+    std::vector<TValue> stored;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const bool isLong = def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle;
+        stored.push_back(isLong ? after[c] : reader.Value(c, f[c]));
+    }
+    UpdateJetIndexEntries(pages, def, update.version, {at.page, at.slot}, &before, &stored);
+    return stored;
+}
 
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                                  const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed)
@@ -138,47 +191,20 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
             if (!(reader.Value(c, fields[c]) == original[c]))
                 throw EUpdateConflict();
 
-        // Memo and OLE values may use long-value pages: the old value's rows
-        // are freed, the new value may share the row's other pages.
         TJetPageSet pages(file);
-        TJetLongValueWriter longValues(pages);
-        for (std::size_t c = 0; c < columns; ++c)
-            if ((def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle) && fields[c].present)
-                longValues.Share(fields[c].data);
-        std::map<std::size_t, TJetStoredValue> changes;
-        for (const std::size_t c : changed) {
-            const TJetColumn& column = def.columns[c];
-            changes[c] = column.type == kJetMemo || column.type == kJetOle
-                             ? StoreJetLongValue(longValues, column, fields[c], current[c], update.version,
-                                                 update.codePage)
-                             : EncodeJetValue(column, current[c], update.version, update.codePage);
+        const std::vector<TValue> after = PlanJetRowUpdate(pages, libmdb, update, def, original, current);
+
+        // Relationships: a changed foreign key must name an existing row; a
+        // changed key other rows refer to is refused or cascades to them.
+        {
+            TJetReferences references(pages, libmdb, update, "The change was not written");
+            references.CheckReferences(def, &original, after);
+            references.KeyChanged(def, original, after);
         }
-        longValues.Finish();
-        const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
+        image.page = update.place.bodyPage;
         std::optional<std::vector<std::string>> problemsBefore;
         if (file.Size() <= kJetFullCheckBytes)
             problemsBefore = JetProblemTexts(update.path);
-        image.page = update.place.bodyPage;
-        image.bytes = body;
-        if (!ReplaceJetRow(image.bytes, layout, update.place.bodySlot, newRow))
-            throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
-                                               "be moved in an Access file yet. The file is unchanged.", {update.path}));
-
-        // The row's entries in the indexes whose keys change, from the
-        // values as the new row stores them (long values, which no index
-        // covers, as posted: their new pages are not in the file yet).
-        pages.Page(image.page) = image.bytes;
-        {
-            std::vector<TJetField> f;
-            CrackJetRow(newRow, layout, def, f);
-            std::vector<TValue> after;
-            for (std::size_t c = 0; c < columns; ++c) {
-                const bool isLong = def.columns[c].type == kJetMemo || def.columns[c].type == kJetOle;
-                after.push_back(isLong ? current[c] : reader.Value(c, f[c]));
-            }
-            UpdateJetIndexEntries(pages, def, update.version, {update.place.page, update.place.slot}, &original,
-                                  &after);
-        }
         // On the copy, besides every page reading back as planned: the
         // row's page decodes, and the changed columns read back as posted.
         CommitJetPageSet(update.path, lock, pages, problemsBefore, [&](const TJetFile& copy) {

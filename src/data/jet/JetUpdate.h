@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TJetPageSet;
+
 struct TJetUpdate {
     std::string path;
     TFileIdentity identity;     // of the file as opened (or as our last commit left it)
@@ -32,3 +34,18 @@ struct TJetUpdate {
 // with a text saying what cannot be written, and leaves the file unchanged.
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                                  const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed);
+
+// The change of the live row at `update.place` of `def` (the definition as
+// read under the write lock) from `before` (its values as read) to `after`,
+// planned into `pages` without committing: the columns whose values differ
+// are encoded into the row, which keeps its slot; the old long values'
+// rows are freed, new ones written; the row's entries move in every index
+// whose key changes. The row is read from `pages`, so a write may plan
+// changes of several rows, of several tables, into one set. Returns the
+// row's values as the indexes see them (long values as given). Throws
+// EDatabaseError when the row no longer fits its page or an index refuses
+// the key, EJetDamaged when the row is not there; `pages` must then not be
+// committed.
+std::vector<TValue> PlanJetRowUpdate(TJetPageSet& pages, TJetLibmdb& libmdb, const TJetUpdate& update,
+                                     const TJetTableDef& def, const std::vector<TValue>& before,
+                                     const std::vector<TValue>& after);

@@ -364,6 +364,64 @@ TEST(JetCrossCheck, CopiesWithNewAndDeletedRecordsReadAsMdbReaderReadsThem)
     EXPECT_GE(CrossCheck(paths), 4);
 }
 
+// Copies where a relationship cascaded (indexTestV2003.mdb and its Access
+// 97 twin: a delete of a Table2 row took the Table1 rows referring to it
+// along; a key change of a Table3 row changed the Table1 rows referring to
+// it) read the same through mdb-reader, every table.
+TEST(JetCrossCheck, CopiesWithCascadedDeletesAndUpdatesReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    struct TChange {
+        const char* fixture;
+        const char* table;
+        std::int64_t id;    // the row whose first column holds this
+        std::int64_t newId; // its new id; 0 deletes it
+    };
+    const TChange changes[] = {
+        {"indexTestV2003.mdb", "Table2", 1, 0},
+        {"indexTestV1997.mdb", "Table3", 11, 21},
+    };
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = scratch.Path(c.fixture);
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
+        auto engine = OpenJetStorage(path);
+        engine->OpenTable("Table1");
+        TRowStore referring;
+        engine->ReadAll(referring);
+        engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        for (std::size_t r = 0; r < rows.RowCount(); ++r) {
+            if (rows.Get(r, 0).AsInteger() != c.id)
+                continue;
+            if (c.newId == 0) {
+                engine->Delete(rows.Key(r), rows.GetRow(r));
+            } else {
+                std::vector<TValue> after = rows.GetRow(r);
+                after[0] = TValue::Integer(c.newId);
+                engine->Update(rows.Key(r), rows.GetRow(r), after);
+            }
+        }
+        engine->OpenTable("Table1");
+        TRowStore now;
+        engine->ReadAll(now);
+        const auto text = [](const TRowStore& store) {
+            QString all;
+            for (std::size_t r = 0; r < store.RowCount(); ++r)
+                for (const TValue& v : store.GetRow(r))
+                    all += (v.Kind() == TValueKind::Integer ? QString::number(v.AsInteger()) : OurText(v)) +
+                           QLatin1Char(',');
+            return all.toStdString();
+        };
+        EXPECT_NE(text(now), text(referring)); // the cascade reached Table1
+        paths.push_back(path);
+    }
+    EXPECT_EQ(CrossCheck(paths), 6);
+}
+
 // Copies with the GUID flag (0x40) set on a text, an integer, a date and a
 // currency column (JetColumnFlags.h), written through those columns, read
 // as mdb-reader reads them; the columns are no AutoNumbers.
