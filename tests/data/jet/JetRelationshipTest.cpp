@@ -15,6 +15,7 @@
 // every table as expected through our engine and mdb-export.
 
 #include "JetCatalog.h"
+#include "JetDelete.h"
 #include "JetCheck.h"
 #include "JetIndexCheck.h"
 #include "JetRelationships.h"
@@ -24,6 +25,8 @@
 
 #include <QProcess>
 #include <QString>
+
+#include <set>
 
 namespace {
 
@@ -453,4 +456,74 @@ TEST(JetRelationships, AlteredRelationshipsOfTheFixture)
         engine->Delete(row.key, row.values);
         copy.Expect({kTable1[0], kTable1[1], kTable1[4]}, kTable2, {kTable3[0], kTable3[1], kTable3[3]});
     }
+}
+
+// A two-level cascade on genuine rows: in testUnicodeCompV2003.mdb the
+// navigation pane's categories (MSysNavPaneGroupCategories) are referred
+// to by its groups, which are referred to by the groups' objects, both
+// relationships cascading deletes and updates. Deleting category 2 deletes
+// its 7 groups and, through group 1, the 12 objects. (The ids are
+// AutoNumbers, which no one changes, so only deletes cascade here.)
+TEST(JetRelationships, CascadesReachTheRowsThatReferToTheCascadedRows)
+{
+    struct TSystemTable {
+        TJetTableDef def;
+        std::vector<std::pair<TJetRowPlace, std::vector<TValue>>> rows;
+    };
+    const auto read = [](const std::string& path, const std::string& name) {
+        TSystemTable t;
+        TJetFile file(path);
+        file.SetLayout(JetLayout(TJetVersion::Jet4));
+        TJetLibmdb libmdb(path);
+        t.def = ReadJetTable(file, libmdb, FindJetTablePage(file, libmdb, name));
+        TJetTableReader reader(file, libmdb, t.def);
+        reader.ForEachRow([&](const std::vector<TJetField>& fields) {
+            std::vector<TValue> row;
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                row.push_back(reader.Value(c, fields[c]));
+            t.rows.emplace_back(reader.Place(), row);
+        });
+        return t;
+    };
+    const auto column = [](const TSystemTable& t, const char* name) {
+        for (std::size_t c = 0; c < t.def.columns.size(); ++c)
+            if (t.def.columns[c].name == name)
+                return c;
+        ADD_FAILURE() << "no column " << name;
+        return std::size_t(0);
+    };
+    const auto write = [](const std::string& path, const TSystemTable& t, std::size_t row) {
+        TJetUpdate update;
+        update.path = path;
+        update.identity = *FileIdentityOf(path);
+        update.table = &t.def;
+        update.place = t.rows[row].first;
+        return update;
+    };
+    const auto ids = [&](const TSystemTable& t, const char* name) {
+        std::multiset<std::int64_t> values;
+        for (const auto& [place, row] : t.rows)
+            values.insert(row[column(t, name)].AsInteger());
+        return values;
+    };
+
+    TCopy copy("testUnicodeCompV2003.mdb");
+    TSystemTable categories = read(copy.path, "MSysNavPaneGroupCategories");
+    ASSERT_EQ(ids(categories, "Id"), (std::multiset<std::int64_t>{1, 2, 3}));
+    ASSERT_EQ(ids(read(copy.path, "MSysNavPaneGroupToObjects"), "GroupID").count(1), 12u);
+    std::size_t second = 0;
+    while (categories.rows[second].second[column(categories, "Id")].AsInteger() != 2)
+        ++second;
+    {
+        TJetLibmdb libmdb(copy.path);
+        std::optional<TFileIdentity> renamed;
+        DeleteJetRow(write(copy.path, categories, second), libmdb, categories.rows[second].second, renamed);
+    }
+    EXPECT_EQ(ids(read(copy.path, "MSysNavPaneGroupCategories"), "Id"), (std::multiset<std::int64_t>{1, 3}));
+    EXPECT_EQ(ids(read(copy.path, "MSysNavPaneGroups"), "Id"), (std::multiset<std::int64_t>{8, 9, 10}));
+    EXPECT_EQ(ids(read(copy.path, "MSysNavPaneGroupToObjects"), "Id"), std::multiset<std::int64_t>{});
+    EXPECT_EQ(Exported(copy.path, "MSysNavPaneGroups").size(), 4u); // the header and 3 rows
+    EXPECT_EQ(Exported(copy.path, "MSysNavPaneGroupToObjects").size(), 1u);
+    EXPECT_EQ(ProblemTexts(copy.path), copy.problems);
+    EXPECT_EQ(jetfixture::IndexMismatches(copy.path), std::vector<std::string>());
 }
