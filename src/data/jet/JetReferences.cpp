@@ -12,6 +12,7 @@
 #include "JetCatalog.h"
 #include "JetDelete.h"
 #include "JetIndexKey.h"
+#include "JetIndexWrite.h"
 #include "JetPageSet.h"
 #include "JetTableReader.h"
 #include "JetWrite.h"
@@ -53,14 +54,10 @@ void TJetReferences::Refuse(const std::string& text) const
 
 std::uint32_t TJetReferences::TablePage(const std::string& name)
 {
-    std::string folded = name;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    const auto found = tablePages_.find(folded);
-    if (found != tablePages_.end())
-        return found->second;
-    return tablePages_[folded] = FindJetTablePage(pages_.File(), libmdb_, name);
+    if (!tablePages_)
+        tablePages_ = ReadJetTablePages(pages_.File(), libmdb_);
+    const auto found = tablePages_->find(JetNameKey(name));
+    return found == tablePages_->end() ? 0 : found->second;
 }
 
 const TJetTableDef& TJetReferences::Table(std::uint32_t page)
@@ -195,6 +192,46 @@ std::vector<TJetReferences::TRow> TJetReferences::RowsWithKey(const TLink& link,
     return rows;
 }
 
+std::vector<TValue> TJetReferences::Referring(const TLink& link, const TJetTableDef& referring,
+                                              const std::vector<TValue>& referenced) const
+{
+    std::vector<TValue> values(referring.columns.size());
+    for (std::size_t k = 0; k < link.columns.size(); ++k)
+        values[link.columns[k]] = referenced[link.referencedColumns[k]];
+    return values;
+}
+
+bool TJetReferences::AnyWithKey(const TLink& link, const TJetTableDef& table, const std::vector<std::size_t>& columns,
+                                const std::vector<TValue>& values, const std::vector<std::uint8_t>& key)
+{
+    for (const TJetRealIndex& index : table.realIndexes) {
+        bool same = index.columns.size() == columns.size();
+        for (std::size_t k = 0; same && k < columns.size(); ++k)
+            same = index.columns[k] == table.columns[columns[k]].number;
+        if (!same)
+            continue;
+        // The index's own key (its columns may sort descending); the row
+        // pointer on page 0, where no row lives, excepts none.
+        std::vector<TValue> lookup(table.columns.size());
+        for (const std::size_t c : columns)
+            lookup[c] = values[c];
+        std::vector<std::uint8_t> indexKey;
+        try {
+            indexKey = JetIndexKey(table, index, lookup, write_.version);
+        } catch (const EJetKeyRefused&) {
+            break;
+        }
+        try {
+            return TJetIndexWriter(pages_, table, index, link.relationship->name).HasKey(indexKey, {0, 0});
+        } catch (const EJetDamaged&) {
+            throw;
+        } catch (const EDatabaseError&) {
+            break; // a tree deeper than the index code walks: read the table
+        }
+    }
+    return !RowsWithKey(link, table, columns, key, false, true).empty();
+}
+
 void TJetReferences::CheckReferences(const TJetTableDef& def, const std::vector<TValue>* before,
                                      const std::vector<TValue>& after)
 {
@@ -212,7 +249,10 @@ void TJetReferences::CheckReferences(const TJetTableDef& def, const std::vector<
         if (!key)
             continue; // a NULL foreign column refers to nothing
         const TJetTableDef& referenced = Table(link.referencedPage);
-        if (RowsWithKey(link, referenced, link.referencedColumns, *key, false, true).empty()) {
+        std::vector<TValue> wantedValues(referenced.columns.size());
+        for (std::size_t k = 0; k < link.columns.size(); ++k)
+            wantedValues[link.referencedColumns[k]] = after[link.columns[k]];
+        if (!AnyWithKey(link, referenced, link.referencedColumns, wantedValues, *key)) {
             std::string wanted;
             for (std::size_t k = 0; k < link.columns.size(); ++k)
                 wanted += (wanted.empty() ? "" : ", ") + referenced.columns[link.referencedColumns[k]].name + " = " +
@@ -240,14 +280,13 @@ void TJetReferences::RowDeleted(const TJetTableDef& def, const std::vector<TValu
             if (!key)
                 continue;
             const TJetTableDef& referring = Table(link.page);
-            std::vector<TRow> rows = RowsWithKey(link, referring, link.columns, *key, r.CascadesDeletes(), false);
-            if (rows.empty())
+            if (!AnyWithKey(link, referring, link.columns, Referring(link, referring, deleted), *key))
                 continue;
             if (!r.CascadesDeletes())
                 Refuse(FormatMessage("The table '%s' has records that refer to this one (%s) through the "
                                      "relationship '%s'.",
                                      {r.table, KeyText(referenced, link.referencedColumns, deleted), r.name}));
-            for (TRow& row : rows) {
+            for (TRow& row : RowsWithKey(link, referring, link.columns, *key, true, false)) {
                 PlanJetRowDelete(pages_, write_.version, referring, row.place, row.values);
                 ++cascadedDeletes_;
                 work.emplace_back(link.page, std::move(row.values));
@@ -287,13 +326,12 @@ void TJetReferences::KeyChanged(const TJetTableDef& def, const std::vector<TValu
             if (oldKey == Key(link, referenced, link.referencedColumns, change.after))
                 continue;
             const TJetTableDef& referring = Table(link.page);
-            std::vector<TRow> rows = RowsWithKey(link, referring, link.columns, *oldKey, r.CascadesUpdates(), false);
-            if (rows.empty())
+            if (!AnyWithKey(link, referring, link.columns, Referring(link, referring, change.before), *oldKey))
                 continue;
             if (!r.CascadesUpdates())
                 Refuse(FormatMessage("The table '%s' has records that refer to %s through the relationship '%s'.",
                                      {r.table, KeyText(referenced, link.referencedColumns, change.before), r.name}));
-            for (TRow& row : rows) {
+            for (TRow& row : RowsWithKey(link, referring, link.columns, *oldKey, true, false)) {
                 std::vector<TValue> changed = row.values;
                 for (std::size_t k = 0; k < link.columns.size(); ++k) {
                     const std::size_t c = link.columns[k];

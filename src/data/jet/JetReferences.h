@@ -11,13 +11,19 @@
 // A relationship whose foreign columns hold a NULL refers to nothing, as
 // Access allows.
 //
-// Rows are found by reading the other table whole: each check costs one
-// pass over the rows of the table it looks into.
+// Whether a row with a key exists is asked of an index over exactly the
+// relationship's columns (the referenced table's key, the referring
+// table's foreign-key index), through the page set, at the cost of one
+// walk down its tree; a table without such an index, or with a tree deeper
+// than the index code walks, is read whole. The rows a cascade deletes or
+// changes are found by reading the referring table whole, one pass per
+// relationship and cascaded row.
 
 #include "JetRelationships.h"
 #include "JetUpdate.h"
 
 #include <map>
+#include <optional>
 
 class TJetPageSet;
 
@@ -74,6 +80,16 @@ private:
     // every value decoded when `whole`, else only those columns.
     std::vector<TRow> RowsWithKey(const TLink& link, const TJetTableDef& table, const std::vector<std::size_t>& columns,
                                   const std::vector<std::uint8_t>& key, bool whole, bool firstOnly);
+    // Whether a live row of `table` has the key `key` over `columns`
+    // (`values`: by index into table.columns, those columns set): through
+    // an index over exactly those columns where the table has one whose
+    // tree the index code walks, else by reading the table.
+    bool AnyWithKey(const TLink& link, const TJetTableDef& table, const std::vector<std::size_t>& columns,
+                    const std::vector<TValue>& values, const std::vector<std::uint8_t>& key);
+    // The values a row of `referring` that refers to the row `referenced`
+    // holds in its foreign columns (the other columns NULL).
+    std::vector<TValue> Referring(const TLink& link, const TJetTableDef& referring,
+                                  const std::vector<TValue>& referenced) const;
     std::string KeyText(const TJetTableDef& table, const std::vector<std::size_t>& columns,
                         const std::vector<TValue>& values) const;
     [[noreturn]] void Refuse(const std::string& text) const;
@@ -83,7 +99,7 @@ private:
     TJetUpdate write_;
     std::string notDone_;
     std::vector<TJetRelationship> relationships_;
-    std::map<std::string, std::uint32_t> tablePages_;
+    std::optional<std::map<std::string, std::uint32_t>> tablePages_; // read once, when first needed
     std::map<std::uint32_t, TJetTableDef> tables_;
     std::size_t cascadedDeletes_ = 0, cascadedUpdates_ = 0;
 };

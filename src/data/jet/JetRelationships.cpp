@@ -23,26 +23,39 @@ std::size_t ColumnOf(const TJetTableDef& table, const char* name, const char* ow
 
 } // namespace
 
-std::uint32_t FindJetTablePage(const TJetFile& file, TJetLibmdb& libmdb, const std::string& name)
+std::string JetNameKey(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return name;
+}
+
+std::map<std::string, std::uint32_t> ReadJetTablePages(const TJetFile& file, TJetLibmdb& libmdb)
 {
     const TJetTableDef catalog = ReadJetTable(file, libmdb, kJetCatalogPage);
     const std::size_t idColumn = ColumnOf(catalog, "Id", "MSysObjects"),
                       nameColumn = ColumnOf(catalog, "Name", "MSysObjects"),
                       typeColumn = ColumnOf(catalog, "Type", "MSysObjects");
-    std::uint32_t page = 0;
+    std::map<std::string, std::uint32_t> pages;
     TJetTableReader reader(file, libmdb, catalog);
     reader.ForEachRow([&](const std::vector<TJetField>& fields) {
-        if (page != 0)
-            return;
         const TValue type = reader.Value(typeColumn, fields[typeColumn]);
         if (type.Kind() != TValueKind::Integer || type.AsInteger() != kTableType)
             return;
         const TValue text = reader.Value(nameColumn, fields[nameColumn]);
         const TValue id = reader.Value(idColumn, fields[idColumn]);
-        if (text.Kind() == TValueKind::Text && id.Kind() == TValueKind::Integer && SameJetName(text.AsBytes(), name))
-            page = std::uint32_t(id.AsInteger()) & 0x00FFFFFFu;
+        if (text.Kind() == TValueKind::Text && id.Kind() == TValueKind::Integer)
+            pages.emplace(JetNameKey(std::string(text.AsBytes())), std::uint32_t(id.AsInteger()) & 0x00FFFFFFu);
     });
-    return page;
+    return pages;
+}
+
+std::uint32_t FindJetTablePage(const TJetFile& file, TJetLibmdb& libmdb, const std::string& name)
+{
+    const std::map<std::string, std::uint32_t> pages = ReadJetTablePages(file, libmdb);
+    const auto found = pages.find(JetNameKey(name));
+    return found == pages.end() ? 0 : found->second;
 }
 
 std::vector<TJetRelationship> ReadJetRelationships(const TJetFile& file, TJetLibmdb& libmdb)

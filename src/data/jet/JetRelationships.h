@@ -18,6 +18,7 @@
 #include "JetLibmdb.h"
 #include "JetTableDef.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,13 @@ struct TJetRelationship {
 // missing or given twice.
 std::vector<TJetRelationship> ReadJetRelationships(const TJetFile& file, TJetLibmdb& libmdb);
 
+// The first page of the definition of every table of the catalog, system
+// tables too, by name with ASCII letters in lower case (as SameJetName
+// compares names). Throws EJetDamaged.
+std::map<std::string, std::uint32_t> ReadJetTablePages(const TJetFile& file, TJetLibmdb& libmdb);
+// The name as ReadJetTablePages keys it.
+std::string JetNameKey(std::string name);
+
 // The first page of the definition of the table named `name` (system
-// tables too; names compared as SameJetName does), or 0 when the catalog
-// has no such table. Throws EJetDamaged.
+// tables too), or 0 when the catalog has no such table. Throws EJetDamaged.
 std::uint32_t FindJetTablePage(const TJetFile& file, TJetLibmdb& libmdb, const std::string& name);
