@@ -7,7 +7,10 @@
 // EUpdateConflict): its slot is emptied and marked deleted (and the slot of
 // its moved body, when it was moved), the pieces of its memo and OLE values kept on
 // long-value pages are deleted the same way, its entry leaves every index
-// (JetIndexUpdate.h) and the definition's row count drops by one. The pages
+// (JetIndexUpdate.h) and the definition's row count drops by one. Rows
+// that refer to it through an enforced relationship (JetReferences.h) are
+// deleted with it where the relationship cascades deletes, else the delete
+// is refused naming the relationship. The pages
 // are committed together after the checks of JetPageCommit.h. Sets
 // `renamed` as UpdateJetRow does. Throws EDatabaseError, the file then
 // unchanged.

@@ -10,7 +10,8 @@
 // for it, or onto a newly allocated page that joins the table's page maps;
 // the definition's row count grows by one and every index gets the row's
 // entry (JetIndexUpdate.h, which refuses duplicates and missing required
-// values). The pages are committed together after the checks of
+// values); a foreign key of an enforced relationship must name an existing
+// row (JetReferences.h). The pages are committed together after the checks of
 // JetPageCommit.h; the new row must read back as the values. Returns the
 // row as stored and sets `place` to where it went and `renamed` as
 // UpdateJetRow does. Throws EDatabaseError with a text saying what cannot

@@ -10,6 +10,11 @@
 //            pages (JetLongWrite.h), the replaced value's rows are freed;
 //            move the row's entries in every index whose key changes
 //            (JetIndexUpdate.h), which may split or free index pages
+//            (PlanJetRowUpdate: the same for any row of any table)
+//   relate   the file's enforced relationships (JetReferences.h): a changed
+//            foreign key must name an existing row; a changed key that
+//            rows refer to is refused, or changes them too where updates
+//            cascade, in the same page set
 //   commit   the pages, checked on the copy before the rename: every page
 //            reads back as planned, every row on the row's page decodes,
 //            and the changed columns read back as posted; and, for files up to
@@ -17,8 +22,8 @@
 //            exactly what it finds on the file (its cost grows with the
 //            tables' data, so larger files get the page check alone)
 //
-// Nothing else in the file changes: not the table definition (row count
-// and AutoNumber counter stay), no index page but those of changed keys,
+// Nothing else in the file changes (but the rows a cascade changes): not
+// the table definition (row count and AutoNumber counter stay), no index page but those of changed keys,
 // no map but the file's map of free pages when a page is taken or given
 // back (the row's page keeps its place in the table and its free space only
 // moves within the page). Long values change long-value pages, which no

@@ -30,7 +30,10 @@ struct TJetUpdate {
 // one changed page (JetCommit.h), after checking that the copy's page reads
 // back as planned and the row as posted. Returns the row as stored and sets
 // `renamed` to the identity of the new file once it has taken the file's
-// place (also when only the folder's flush failed). Throws EDatabaseError
+// place (also when only the folder's flush failed). Enforced relationships
+// (JetReferences.h) hold: a changed foreign key must name an existing row,
+// and a changed key that rows refer to is refused, or changes those rows
+// too where the relationship cascades updates. Throws EDatabaseError
 // with a text saying what cannot be written, and leaves the file unchanged.
 std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& original,
                                  const std::vector<TValue>& current, std::optional<TFileIdentity>& renamed);
