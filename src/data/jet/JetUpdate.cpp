@@ -72,6 +72,7 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
         return a && b && std::fabs(*a - *b) * 86400.0 < 0.5;
     }
     case kJetOle: return stored.Kind() == TValueKind::Blob && stored.AsBytes() == wanted.AsBytes();
+    case kJetNumeric: return JetSameDecimal(stored, wanted);
     default: return stored.Kind() == TValueKind::Text && stored.AsBytes() == wanted.AsBytes();
     }
 }
@@ -161,8 +162,8 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         image.page = update.place.bodyPage;
         image.bytes = body;
         if (!ReplaceJetRow(image.bytes, layout, update.place.bodySlot, newRow))
-            throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
-                                               "be moved in an Access file yet. The file is unchanged.", {update.path}));
+            throw EDatabaseError(FormatMessage("The record has grown too long for the file's space beside it. "
+                                               "The change was not written; '%s' is unchanged.", {update.path}));
 
         // The row's entries in the indexes whose keys change, from the
         // values as the new row stores them (long values, which no index
