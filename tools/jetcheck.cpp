@@ -2,6 +2,8 @@
 // each problem with its page and offset.
 //
 // Usage: jetcheck file.mdb...
+// Notes that are no damage (a stale row count in a system table) are
+// printed as "note:" lines and leave a file sound.
 // Exit status: 0 when every file is sound, 1 when a problem was found, 2 on
 // a usage error.
 
@@ -17,7 +19,10 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        const std::vector<TJetProblem> problems = CheckJetFile(argv[i]);
+        std::vector<TJetProblem> notes;
+        const std::vector<TJetProblem> problems = CheckJetFile(argv[i], &notes);
+        for (const TJetProblem& p : notes)
+            std::printf("%s: note: %s\n", argv[i], p.Text().c_str());
         for (const TJetProblem& p : problems)
             std::printf("%s: %s\n", argv[i], p.Text().c_str());
         if (problems.empty())

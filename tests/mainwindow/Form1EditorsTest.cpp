@@ -192,11 +192,17 @@ void Form1EditorsTest::numericSampleAsTheUserEditsIt()
     TWindow w(TCarsVariant::Numeric);
     TDBDataGrid* grid = w.Grid();
 
-    // Position 3 is the auto-increment ID: no editor.
+    // Position 3 is the auto-increment ID: no editor, and a typed
+    // character is told why.
     grid->FocusCell(3, 2);
-    w.Key(Qt::Key_Return);
-    w.Type(QStringLiteral("5"));
-    QVERIFY(!grid->EditorMode());
+    {
+        TMessageCapture told;
+        w.Key(Qt::Key_Return);
+        w.Type(QStringLiteral("5"));
+        QVERIFY(!grid->EditorMode());
+        QCOMPARE(told.Texts(),
+                 QStringList{QStringLiteral("Field 'ID' cannot be modified. The database numbers its records itself.")});
+    }
 
     // Position 4: digits only, a beep for a letter.
     grid->FocusCell(4, 2);

@@ -138,9 +138,8 @@ void Form1Test::opensTheCarsTableOfTheCurrentFolder()
     QVERIFY(!form->DBNavigator1->IsButtonEnabled(nbPrior));
 }
 
-// A genuine Access file: its columns that can be written open an editor and
-// the edit reaches the file, which the checker still finds sound; its
-// decimal columns cannot be written and open none.
+// A genuine Access file: its columns open an editor and the edits reach the
+// file, which the checker still finds sound; a decimal keeps every digit.
 void Form1Test::accessFileIsEditedThroughACheckedCopy()
 {
     TMessageCapture messages;
@@ -158,10 +157,13 @@ void Form1Test::accessFileIsEditedThroughACheckedCopy()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->DBDataGrid1->setFocus();
 
-    // col2, a decimal: read-only, no editor.
+    // col2, a decimal of 18 digits: edited and posted exactly.
     form->DBDataGrid1->FocusCell(2, 2);
-    QTest::keyClick(form->DBDataGrid1, Qt::Key_5);
-    QVERIFY(!form->DBDataGrid1->EditorMode());
+    QTest::keyClick(form->DBDataGrid1, Qt::Key_9);
+    QTRY_VERIFY(form->DBDataGrid1->EditorMode());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("87654321098765432"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(form->ADOTable1->State(), dsBrowse);
 
     // col1, a memo kept in the row: edited and posted.
     form->DBDataGrid1->FocusCell(1, 2);
@@ -178,6 +180,7 @@ void Form1Test::accessFileIsEditedThroughACheckedCopy()
     TRowStore rows;
     engine->ReadAll(rows);
     QCOMPARE(QString::fromStdString(std::string(rows.Get(0, 0).AsBytes())), QStringLiteral("new note"));
+    QCOMPARE(QString::fromStdString(std::string(rows.Get(0, 1).AsBytes())), QStringLiteral("987654321098765432"));
     QVERIFY(CheckJetFile(path).empty());
 }
 

@@ -10,6 +10,7 @@
 #include "FilePermissions.h"
 #include "MessageBox.h"
 #include "SqliteFixture.h"
+#include "StorageEngine.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -222,7 +223,16 @@ void OtherProgramsFilesTest::eachFileOpensShowsAndStoresWhatWasTyped()
         }
         QVERIFY(!grid->EditorMode());
         QCOMPARE(form->ADOTable1->State(), dsBrowse);
-        QVERIFY2(messages.Requests().empty(), qPrintable(messages.Texts().join('\n')));
+        if (c.edit == TEdit::Type && !c.canModify) {
+            // Typing into a table that cannot be changed tells why, as the
+            // table itself words it.
+            QCOMPARE(int(messages.Requests().size()), 1);
+            QCOMPARE(messages.Texts().front().toStdString(), form->ADOTable1->CannotModifyMessage());
+            QVERIFY2(messages.Texts().front().startsWith(QLatin1String(kReadOnlyMessage)),
+                     qPrintable(messages.Texts().front()));
+        } else {
+            QVERIFY2(messages.Requests().empty(), qPrintable(messages.Texts().join('\n')));
+        }
         if (!c.canModify)
             QCOMPARE(Shown(grid, c.col, c.row), QLatin1String(c.shownBefore));
     }

@@ -27,14 +27,23 @@ std::string TJetProblem::Text() const
     return "page " + std::to_string(page) + ", offset " + std::to_string(offset) + ": " + what;
 }
 
-std::vector<TJetProblem> CheckJetFile(const std::string& path)
+std::vector<TJetProblem> CheckJetFile(const std::string& path, std::vector<TJetProblem>* notes)
 {
-    return TJetChecker(path).Run();
+    TJetChecker checker(path);
+    std::vector<TJetProblem> problems = checker.Run();
+    if (notes)
+        *notes = checker.Notes();
+    return problems;
 }
 
 void TJetChecker::Report(std::uint32_t page, std::size_t offset, std::string what)
 {
     problems_.push_back({page, offset, std::move(what)});
+}
+
+void TJetChecker::Note(std::uint32_t page, std::size_t offset, std::string what)
+{
+    notes_.push_back({page, offset, std::move(what)});
 }
 
 void TJetChecker::Claim(std::uint32_t page, const std::string& owner, bool shared)
@@ -143,14 +152,17 @@ void TJetChecker::CheckGlobalMap()
 std::vector<std::uint32_t> TJetChecker::CatalogTables()
 {
     std::set<std::uint32_t> tables = {kJetCatalogPage};
+    systemTables_.insert(kJetCatalogPage);
     try {
         const TJetTableDef catalog = ReadJetTable(*file_, *libmdb_, kJetCatalogPage);
-        std::size_t id = catalog.columns.size(), type = id;
+        std::size_t id = catalog.columns.size(), type = id, name = id;
         for (std::size_t i = 0; i < catalog.columns.size(); ++i) {
             if (catalog.columns[i].name == "Id")
                 id = i;
             if (catalog.columns[i].name == "Type")
                 type = i;
+            if (catalog.columns[i].name == "Name")
+                name = i;
         }
         if (id == catalog.columns.size() || type == catalog.columns.size()) {
             Report(kJetCatalogPage, 0, "the table catalog has no Id or no Type column");
@@ -167,6 +179,10 @@ std::vector<std::uint32_t> TJetChecker::CatalogTables()
                                                    ", outside the file");
                 else
                     tables.insert(page);
+                // System tables are named "MSys..." by the database itself.
+                const TValue n = name < fields.size() ? reader.Value(name, fields[name]) : TValue();
+                if (n.Kind() == TValueKind::Text && n.AsBytes().substr(0, 4) == "MSys")
+                    systemTables_.insert(page);
             }
         });
     } catch (const EJetDamaged& e) {

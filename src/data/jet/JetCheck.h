@@ -12,9 +12,10 @@
 // - every data page: the slot table, the free-space count, the slot flags
 //   (0x4000 a home slot pointing at the moved row, 0x8000 deleted or the
 //   moved row), and that every live row and every value decodes;
-// - the row count of the definition against the live rows, and the
-//   AutoNumber counter (the last value handed out) against the column's
-//   largest value;
+// - the row count of the definition against the live rows (in a system
+//   table a count that differs is only a note: Access leaves such counts
+//   stale, and every reader goes by the rows), and the AutoNumber counter
+//   (the last value handed out) against the column's largest value;
 // - long-value chains: in bounds, ending, no piece shared by two values;
 // - index trees: entries in order, each node entry equal to its child's
 //   last entry, the tail page and the prev/next links of each level, every
@@ -37,6 +38,7 @@ struct TJetProblem {
 };
 
 // Checks the file at `path`. Returns the problems found, none for a sound
-// file. Never throws for a damaged file; a file that cannot be opened or
-// read is one problem on page 0.
-std::vector<TJetProblem> CheckJetFile(const std::string& path);
+// file; `notes` (when given) gets what is worth telling but no damage,
+// such as a stale row count in a system table. Never throws for a damaged
+// file; a file that cannot be opened or read is one problem on page 0.
+std::vector<TJetProblem> CheckJetFile(const std::string& path, std::vector<TJetProblem>* notes = nullptr);

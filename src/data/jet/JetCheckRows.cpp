@@ -85,9 +85,14 @@ TJetChecker::TLiveRows TJetChecker::CheckRows(const TJetTableDef& table, const s
         }
         live.nulls.emplace(place, std::move(nulls));
     }
-    if (rows.size() != table.rowCount)
-        Report(table.page, layout.tdefRowCount, "the definition counts " + std::to_string(table.rowCount) +
-                                                    " rows; the table holds " + std::to_string(rows.size()));
+    if (rows.size() != table.rowCount) {
+        std::string what = "the definition counts " + std::to_string(table.rowCount) + " rows; the table holds " +
+                           std::to_string(rows.size());
+        if (systemTables_.count(table.page))
+            Note(table.page, layout.tdefRowCount, std::move(what));
+        else
+            Report(table.page, layout.tdefRowCount, std::move(what));
+    }
     if (hasAuto && autoMax > std::int64_t(table.autoNumber))
         Report(table.page, layout.tdefAutoNumber, "the AutoNumber counter is " + std::to_string(table.autoNumber) +
                                                       ", below the largest value used, " + std::to_string(autoMax));

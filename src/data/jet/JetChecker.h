@@ -18,6 +18,8 @@ class TJetChecker
 public:
     explicit TJetChecker(const std::string& path) : path_(path) {}
     std::vector<TJetProblem> Run();
+    // What the run noted that is no damage (JetCheck.h).
+    const std::vector<TJetProblem>& Notes() const { return notes_; }
 
     // A live row's place: its home slot (where an index points).
     struct TRowPlace {
@@ -33,6 +35,7 @@ public:
 
 private:
     void Report(std::uint32_t page, std::size_t offset, std::string what);
+    void Note(std::uint32_t page, std::size_t offset, std::string what);
     // Records that `owner` uses `page` (`shared`: other owners may too, as
     // with the pages that hold maps). Reports a page used by two owners.
     void Claim(std::uint32_t page, const std::string& owner, bool shared = false);
@@ -56,6 +59,8 @@ private:
     std::unique_ptr<class TJetFile> file_;
     std::unique_ptr<TJetLibmdb> libmdb_;
     std::vector<TJetProblem> problems_;
+    std::vector<TJetProblem> notes_;
+    std::set<std::uint32_t> systemTables_;        // definition pages of the catalog's system tables
     std::map<std::uint32_t, std::string> owners_; // page -> who uses it
     std::set<std::uint32_t> sharedPages_;
     std::set<std::uint32_t> freePages_;           // the file's map of free pages

@@ -153,7 +153,28 @@ void RemoveStaleCopies(const std::string& path)
     }
 }
 
+// Whether `path` still names the file open as `fd`.
+bool StillNamed(const std::string& path, int fd)
+{
+    const std::optional<TFileIdentity> named = FileIdentityOf(path);
+    const std::optional<TFileIdentity> held = FileIdentityOfDescriptor(fd);
+    return named && held && *named == *held;
+}
+
 } // namespace
+
+void RemoveJetLeftoverCopies(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Only the holder of the file's lock writes a copy of it; a lock we get
+    // at once on the file the path still names means no commit is under
+    // way, and none can start until we let go.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(path, fd))
+        RemoveStaleCopies(path);
+    ::close(fd); // releases the lock
+}
 
 void SetJetCommitFault(std::function<int(TJetCommitStep)> fault)
 {
@@ -187,6 +208,13 @@ TJetWriteLock::TJetWriteLock(const std::string& path, const TFileIdentity& expec
             throw EDatabaseError(FormatMessage("The file '%s' is being changed by another program. "
                                                "The change was not written.", {path}));
         throw EDatabaseError(FormatMessage("The file '%s' cannot be locked: %s.", {path, Reason(error)}));
+    }
+    // Another writer may have renamed its new file over the path between the
+    // look above and the lock (and then let go of the old file's lock): a
+    // change made on the old file would undo its change.
+    if (!StillNamed(path, fd_)) {
+        ::close(fd_);
+        throw EDatabaseError(FileReplacedText(path));
     }
     RemoveStaleCopies(path);
 }

@@ -25,8 +25,9 @@ enum class TJetCommitStep { Clone, WritePage, Check, FlushCopy, Rename, FlushFol
 // Throws EDatabaseError when the file is locked by another program, when an
 // Access lock file ("<name>.ldb", any letter case) lies beside it, or when
 // the path no longer names the file `expected` (it was deleted, moved or
-// replaced since it was opened: FileReplacedText). Once locked, it removes
-// the copies that a killed commit left in the folder.
+// replaced since it was opened, or while the lock was being taken:
+// FileReplacedText). Once locked, it removes the copies that a killed
+// commit left in the folder.
 class TJetWriteLock
 {
 public:
@@ -39,6 +40,12 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Removes the copies that a killed commit left beside the file `path`
+// (".<name>.XXXXXX"), but only when no other program is writing it: when its
+// write lock can be taken at once and the path still names the locked file.
+// Otherwise, or on any error, nothing is removed.
+void RemoveJetLeftoverCopies(const std::string& path);
 
 // Writes `pages` into a copy of the locked file (pages past its end grow
 // the copy; they must follow the end without a gap) (FICLONE where the file

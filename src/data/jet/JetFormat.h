@@ -37,6 +37,9 @@ enum TJetColumnType : std::uint8_t {
     kJetBool = 0x01, kJetByte = 0x02, kJetInt = 0x03, kJetLong = 0x04, kJetMoney = 0x05,
     kJetFloat = 0x06, kJetDouble = 0x07, kJetDateTime = 0x08, kJetBinary = 0x09, kJetText = 0x0A,
     kJetOle = 0x0B, kJetMemo = 0x0C, kJetGuid = 0x0F, kJetNumeric = 0x10,
+    // Binary data of a fixed length given by the column (up to 3992 bytes),
+    // found in system tables of Access 2000 files.
+    kJetFixedBinary = 0x11,
 };
 
 // Row-slot flags in a data page's offset table (the two high bits).

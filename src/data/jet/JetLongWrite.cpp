@@ -226,10 +226,22 @@ TJetStoredValue StoreJetLongValue(TJetLongValueWriter& writer, const TJetColumn&
     std::vector<std::uint8_t> data;
     if (!value.IsNull())
         data = EncodeJetLongData(column, value, version, codePage);
-    if (data.size() > kJetLongValueMax)
-        throw EDatabaseError(FormatMessage("The value for '%s' cannot be written to the Access file: it is longer "
-                                           "than the %s bytes a memo or OLE value may hold.",
-                                           {column.name, std::to_string(kJetLongValueMax)}));
+    if (data.size() > kJetLongValueMax) {
+        if (column.type != kJetMemo)
+            throw EDatabaseError(FormatMessage("The value for '%s' cannot be written to the Access file: it is longer "
+                                               "than the %s bytes an OLE value may hold.",
+                                               {column.name, std::to_string(kJetLongValueMax)}));
+        // A memo's limit in characters depends on the form its text takes:
+        // one byte a character in Access 97 and in Jet 4's compressed form
+        // (after its two-byte mark), two bytes otherwise.
+        const bool compressed = version == TJetVersion::Jet4 && data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+        const std::size_t limit = version == TJetVersion::Jet3 ? kJetLongValueMax
+                                  : compressed                 ? kJetLongValueMax - 2
+                                                               : kJetLongValueMax / 2;
+        throw EDatabaseError(FormatMessage("The text for '%s' is too long: a memo in this Access file holds at most "
+                                           "%s characters of this kind.",
+                                           {column.name, std::to_string(limit)}));
+    }
     if (old.present)
         writer.Free(old.data);
     if (!value.IsNull()) {

@@ -35,6 +35,7 @@
 
 #include "Exception.h"
 #include "JetCatalog.h"
+#include "JetCommit.h"
 #include "JetDelete.h"
 #include "JetDesign.h"
 #include "JetHeader.h"
@@ -58,6 +59,7 @@ public:
     explicit TJetStorage(const std::string& path);
 
     bool IsReadOnly() const override { return !writable_; }
+    std::string WhyReadOnly() const override { return writable_ ? std::string() : readOnlyWhy_; }
     TTableSchema OpenTable(const std::string& tableName) override;
     void BeginRead(TRowStore& rows) override;
     bool ReadSlice(TRowStore& rows, std::size_t maxRows) override;
@@ -80,7 +82,7 @@ private:
     void RequireWritable() const
     {
         if (!writable_)
-            throw EDatabaseError(FormatMessage("%s The file '%s' is open read-only.", {kReadOnlyMessage, path_}));
+            throw EDatabaseError(std::string(kReadOnlyMessage) + " " + readOnlyWhy_);
     }
     [[noreturn]] void Refuse(const std::string& why) const
     {
@@ -113,6 +115,7 @@ private:
     TJetHeader header_;
     TFileIdentity identity_;
     bool writable_ = false;
+    std::string readOnlyWhy_; // why the file is only read, as a sentence for the user
     std::vector<TJetCatalogTable> tables_;
     std::optional<TJetTableDef> table_;
     std::string tableName_; // the open table, as the catalog spells it
@@ -151,11 +154,26 @@ TJetStorage::TJetStorage(const std::string& path)
     const std::string& real = realPath_;
     const std::optional<TFileIdentity> identity = FileIdentityOf(real);
     struct stat fileInfo {}, folderInfo {};
-    writable_ = identity && ::access(real.c_str(), R_OK | W_OK) == 0 && FolderWritable(real) &&
-                ::stat(real.c_str(), &fileInfo) == 0 && (fileInfo.st_mode & 0222) && fileInfo.st_nlink == 1 &&
-                ::stat(FolderOf(real).c_str(), &folderInfo) == 0 && (folderInfo.st_mode & 0222);
+    const bool fileWritable = identity && ::access(real.c_str(), R_OK | W_OK) == 0 &&
+                              ::stat(real.c_str(), &fileInfo) == 0 && (fileInfo.st_mode & 0222);
+    const bool folderWritable = FolderWritable(real) && ::stat(FolderOf(real).c_str(), &folderInfo) == 0 &&
+                                (folderInfo.st_mode & 0222);
+    writable_ = fileWritable && folderWritable && fileInfo.st_nlink == 1;
+    if (!fileWritable)
+        readOnlyWhy_ = FormatMessage("The file '%s' is open read-only.", {path_});
+    else if (!folderWritable)
+        readOnlyWhy_ = FormatMessage("The file '%s' is open read-only: its folder may not be written, and every "
+                                     "change is saved through a copy made in that folder.", {path_});
+    else if (fileInfo.st_nlink != 1)
+        readOnlyWhy_ = FormatMessage("The file '%s' is open read-only: it has more than one name (hard links), and "
+                                     "saving a change would change it under this name only, leaving the other "
+                                     "names with the old file.", {path_});
     if (identity)
         identity_ = *identity;
+    // Copies that a killed commit left beside the file go now, while no
+    // other program is writing it.
+    if (writable_)
+        RemoveJetLeftoverCopies(real);
 }
 
 void TJetStorage::Reopen(const TFileIdentity& identity)
@@ -198,6 +216,7 @@ bool TJetStorage::FollowReplacement()
     header_ = other->header_;
     identity_ = other->identity_;
     writable_ = other->writable_;
+    readOnlyWhy_ = other->readOnlyWhy_;
     tables_ = std::move(other->tables_);
     table_ = std::move(other->table_);
     return true;
@@ -268,8 +287,12 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
         // Yes/no columns hold no NULL: an empty one is stored as No.
         info.required = c.type == kJetBool;
         info.hasDefault = c.type == kJetBool;
-        // What can never be written here opens no editor.
-        info.readOnly = !JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data())).empty();
+        // What can never be written here opens no editor; the grid tells
+        // why when the user tries.
+        const std::string refusal = JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data()));
+        info.readOnly = !refusal.empty();
+        if (info.readOnly)
+            info.readOnlyReason = JetColumnRefusalSentence(refusal);
         schema.columns.push_back(std::move(info));
     }
     return schema;

@@ -210,7 +210,7 @@ TJetTableDef ReadJetTableDef(const TJetFile& file, std::uint32_t page)
             Damaged(page, "numbers two columns alike");
         const int fixedSize = JetFixedSize(c.type);
         if (c.IsFixed()) {
-            const bool sized = c.type == kJetText || c.type == kJetBinary;
+            const bool sized = c.type == kJetText || c.type == kJetBinary || c.type == kJetFixedBinary;
             if (!sized && (fixedSize < 0 || c.length != fixedSize))
                 Damaged(page, "gives a column an impossible fixed length");
             if (std::size_t(c.fixedOffset) + c.length > l.pageSize)

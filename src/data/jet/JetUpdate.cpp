@@ -78,6 +78,7 @@ bool ReadsAsPosted(const TJetColumn& c, const TValue& stored, const TValue& want
         return a && b && std::fabs(*a - *b) * 86400.0 < 0.5;
     }
     case kJetOle: return stored.Kind() == TValueKind::Blob && stored.AsBytes() == wanted.AsBytes();
+    case kJetNumeric: return JetSameDecimal(stored, wanted);
     default: return stored.Kind() == TValueKind::Text && stored.AsBytes() == wanted.AsBytes();
     }
 }
@@ -118,8 +119,8 @@ std::vector<TValue> PlanJetRowUpdate(TJetPageSet& pages, TJetLibmdb& libmdb, con
     const std::vector<std::uint8_t> newRow = RebuildJetRow(row, layout, def, changes);
     std::vector<std::uint8_t> bytes = body;
     if (!ReplaceJetRow(bytes, layout, at.bodySlot, newRow))
-        throw EDatabaseError(FormatMessage("The changed record no longer fits its page in '%s'; records cannot "
-                                           "be moved in an Access file yet. The file is unchanged.", {update.path}));
+        throw EDatabaseError(FormatMessage("The record has grown too long for the file's space beside it. "
+                                           "The change was not written; '%s' is unchanged.", {update.path}));
     pages.Page(at.bodyPage) = bytes;
 
     // The row's entries in the indexes whose keys change, from the values

@@ -17,11 +17,13 @@
 #include "JetWrite.h"
 
 #include "Currency.h"
+#include "Decimal.h"
 #include "Exception.h"
 #include "JetIndexKey.h"
 #include "JetRow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,12 +101,24 @@ std::vector<std::uint8_t> EncodeText(const TJetColumn& column, std::string_view 
     return out;
 }
 
+// 0100-01-01, the first day Access holds, in days since 1899-12-30.
+constexpr double kJetFirstAccessDay = -657434.0;
+
+// The largest Single, as the message gives it.
+constexpr const char* kSingleMaxText = "3.402823E+38";
+
 double Number(const TJetColumn& column, const TValue& value)
 {
     if (value.Kind() == TValueKind::Integer)
         return double(value.AsInteger());
     if (value.Kind() == TValueKind::Float && std::isfinite(value.AsFloat()))
         return value.AsFloat();
+    // An infinity is what a number too large for its type became on the way.
+    if (value.Kind() == TValueKind::Float && std::isinf(value.AsFloat()))
+        Refuse(column, column.type == kJetFloat
+                           ? std::string("it is too large: a Single holds numbers up to ") + kSingleMaxText +
+                                 " either side of zero"
+                           : "it is too large");
     Refuse(column, "it is not a number");
 }
 
@@ -149,6 +163,61 @@ std::int64_t Whole(const TJetColumn& column, const TValue& value, std::int64_t l
     if (v < low || v > high)
         Refuse(column, "it lies outside " + std::to_string(low) + " to " + std::to_string(high));
     return v;
+}
+
+// The most digits an Access decimal column holds, and so the most its
+// precision may claim.
+constexpr int kJetDecimalDigits = 28;
+
+// The exact decimal text of a value given for a decimal column, nothing
+// when it is none.
+std::optional<std::string> DecimalText(const TValue& value)
+{
+    switch (value.Kind()) {
+    case TValueKind::Text: return CanonicalDecimal(value.AsBytes());
+    case TValueKind::Integer: return std::to_string(value.AsInteger());
+    case TValueKind::Float: {
+        // The shortest text that reads back as the same double.
+        const double v = value.AsFloat();
+        if (!std::isfinite(v))
+            return std::nullopt;
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        return CanonicalDecimal(std::string_view(buffer, std::size_t(result.ptr - buffer)));
+    }
+    default: return std::nullopt;
+    }
+}
+
+// A decimal value as the column stores it: a sign byte (0x80 negative),
+// then the count of units of the column's last decimal place as a 128-bit
+// number in four little-endian 32-bit words, the most significant word
+// first. The value goes from text to the count without a double, so every
+// digit is kept; a value with more decimals than the column's scale, or more
+// whole digits than its precision leaves, is refused, never rounded.
+void EncodeDecimal(const TJetColumn& column, const TValue& value, std::vector<std::uint8_t>& out)
+{
+    const std::optional<std::string> exact = DecimalText(value);
+    if (!exact)
+        Refuse(column, "it is not a number");
+    const int precision =
+        column.precision >= 1 && column.precision <= kJetDecimalDigits ? column.precision : kJetDecimalDigits;
+    const int scale = std::min<int>(column.scale, precision);
+    std::string fitted;
+    if (const std::string refusal = FitDecimal(*exact, precision, scale, column.name, fitted); !refusal.empty())
+        throw EDatabaseError(refusal);
+    const bool negative = fitted.front() == '-';
+    std::string digits;
+    for (const char c : fitted)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    digits.append(std::size_t(scale - DecimalDigits(fitted).fraction), '0');
+    unsigned __int128 magnitude = 0;
+    for (const char c : digits)
+        magnitude = magnitude * 10 + unsigned(c - '0');
+    out.push_back(negative && magnitude != 0 ? 0x80 : 0x00);
+    for (int word = 3; word >= 0; --word)
+        PutLE(out, std::uint32_t(magnitude >> (32 * word)), 4);
 }
 
 // Days from 1970-01-01 (proleptic Gregorian), the inverse of JetValue.cpp's.
@@ -212,8 +281,20 @@ std::optional<double> JetDateDays(std::string_view t)
         if (t.size() < 19 || t[10] != ' ' || !digits(11, 2, h) || t[13] != ':' || !digits(14, 2, mi) || t[16] != ':' ||
             !digits(17, 2, s))
             return std::nullopt;
-        if (t.size() > 19 && t[19] != '.')
+    }
+    // Fractions of a second: every digit must be one, and the fraction goes
+    // into the stored days as a double holds it (a reader rounds it to the
+    // nearest second).
+    double fractionOfSecond = 0;
+    if (t.size() > 19) {
+        if (t[19] != '.' || t.size() == 20)
             return std::nullopt;
+        double scale = 0.1;
+        for (std::size_t i = 20; i < t.size(); ++i, scale /= 10) {
+            if (t[i] < '0' || t[i] > '9')
+                return std::nullopt;
+            fractionOfSecond += (t[i] - '0') * scale;
+        }
     }
     static constexpr unsigned kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kMonthDays[mo - 1] || h > 23 || mi > 59 || s > 59)
@@ -221,7 +302,7 @@ std::optional<double> JetDateDays(std::string_view t)
     if (mo == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)))
         return std::nullopt;
     const std::int64_t day = DaysFromCivil(y, mo, d) + 25569; // 1899-12-30 .. 1970-01-01
-    const double fraction = double(h * 3600 + mi * 60 + s) / 86400.0;
+    const double fraction = (double(h * 3600 + mi * 60 + s) + fractionOfSecond) / 86400.0;
     return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
 
@@ -253,8 +334,29 @@ std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column)
     case kJetText:
         return c.IsFixed() ? "its text has a fixed length" : "";
     case kJetMemo: case kJetOle: return "";
+    case kJetNumeric: return c.IsFixed() ? "" : "its values are stored with a variable length";
     default: return "values of its type cannot be written yet";
     }
+}
+
+bool JetSameDecimal(const TValue& a, const TValue& b)
+{
+    std::optional<std::string> x = DecimalText(a), y = DecimalText(b);
+    for (std::optional<std::string>* t : {&x, &y})
+        if (*t && (*t)->find('.') != std::string::npos) {
+            while ((*t)->back() == '0')
+                (*t)->pop_back();
+            if ((*t)->back() == '.')
+                (*t)->pop_back();
+            if (**t == "-0")
+                **t = "0";
+        }
+    return x && y && *x == *y;
+}
+
+std::string JetColumnRefusalSentence(const std::string& refusal)
+{
+    return "Its values cannot be written to this Access file: " + refusal + ".";
 }
 
 TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJetVersion version,
@@ -287,7 +389,8 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
     case kJetFloat: {
         const float f = float(Number(column, value));
         if (!std::isfinite(f))
-            Refuse(column, "the number is too large");
+            Refuse(column, std::string("it is too large: a Single holds numbers up to ") + kSingleMaxText +
+                               " either side of zero");
         std::uint32_t bits;
         std::memcpy(&bits, &f, 4);
         PutLE(b, bits, 4);
@@ -302,6 +405,8 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
                 value.Kind() == TValueKind::Text ? JetDateDays(value.AsBytes()) : std::nullopt;
             if (!days)
                 Refuse(column, "it is not a date");
+            if (*days < kJetFirstAccessDay)
+                Refuse(column, "Access holds no dates before the year 100");
             v = *days;
         }
         std::uint64_t bits;
@@ -320,6 +425,7 @@ TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJ
                                " characters");
         break;
     }
+    case kJetNumeric: EncodeDecimal(column, value, b); break;
     case kJetMemo: case kJetOle: {
         const std::vector<std::uint8_t> data = EncodeJetLongData(column, value, version, codePage);
         if (data.size() > kJetInlineMemoMax)

@@ -28,10 +28,20 @@ bool JetUtf16(std::string_view text, std::u16string& out);
 // AutoNumber, or has a type this writer does not encode. Empty when it can.
 std::string JetColumnRefusal(const TJetTableDef& table, std::size_t column);
 
+// JetColumnRefusal's reason as a sentence for the user, as the schema gives
+// it for a read-only column ("Its values cannot be written to this Access
+// file: it is an AutoNumber.").
+std::string JetColumnRefusalSentence(const std::string& refusal);
+
 // The count of ten-thousandths EncodeJetValue stores in a currency column
 // for `value` (exact text as Currency.h writes it, a whole number or a
 // double); nothing when it refuses the value.
 std::optional<std::int64_t> JetCurrencyUnits(const TValue& value);
+
+// Whether two values are the same decimal number (exact texts, whole
+// numbers or doubles; "1.50" and "1.5" are the same), as a decimal column
+// reads back what was written to it.
+bool JetSameDecimal(const TValue& a, const TValue& b);
 
 // Largest memo or OLE value this writer keeps in the row (the data after
 // the 12-byte header), as Access keeps small values there; longer ones go
@@ -43,8 +53,11 @@ inline constexpr std::size_t kJetInlineMemoMax = 64;
 // Jet 4 text in the compressed form where the column allows it. Memo and
 // OLE values are kept in the row (up to kJetInlineMemoMax bytes). Throws
 // EDatabaseError, naming the column, for a value out of range, text longer
-// than the column or with characters the file cannot hold, a memo or OLE
-// value too long to stay in the row, or a type this writer does not encode.
+// than the column or with characters the file cannot hold, a decimal with
+// more whole digits or decimals than the column's precision and scale (never
+// rounded; the value goes to the stored count without a double), a memo or
+// OLE value too long to stay in the row, or a type this writer does not
+// encode.
 // REQUIRES: JetColumnRefusal() is empty for the column.
 TJetStoredValue EncodeJetValue(const TJetColumn& column, const TValue& value, TJetVersion version,
                                std::uint16_t codePage);
@@ -74,5 +87,8 @@ bool ReplaceJetRow(std::vector<std::uint8_t>& page, const TJetLayout& layout, st
 
 // The days since 1899-12-30 that Jet stores for "YYYY-MM-DD" or
 // "YYYY-MM-DD HH:MM:SS[.fff]" (before that day the time counts away from
-// zero: 1899-12-29 06:00 is -1.25). Nothing for any other text.
+// zero: 1899-12-29 06:00 is -1.25). The digits after the point, as many as
+// given, are fractions of a second, kept as the double holds them. Nothing
+// for any other text (":30.xyz", ":30." among them). Years 1 to 99 are read
+// too; EncodeJetValue refuses them, as Access holds no dates before 100.
 std::optional<double> JetDateDays(std::string_view text);

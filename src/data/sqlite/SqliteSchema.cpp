@@ -210,6 +210,8 @@ std::optional<TSqliteTable> LoadTable(const TSqliteConnection& db, const std::st
         column.info.counting = {TTextUnit::Characters, 0};
         column.info.required = sqlite3_column_int(info.Get(), 2) != 0;
         column.info.readOnly = hidden == 2 || hidden == 3;
+        if (column.info.readOnly)
+            column.info.readOnlyReason = "The database computes its value (a generated column).";
         column.info.hasDefault = sqlite3_column_int(info.Get(), 3) != 0;
         if (const int pk = sqlite3_column_int(info.Get(), 4); pk > 0) {
             keyOrder.emplace_back(pk, int(table.columns.size()));

@@ -298,6 +298,12 @@ protected:
     // The editor kind for the cell, asked just before an editor opens;
     // edNone when the cell cannot be edited.
     virtual TEditorType EditorKindFor(int col, int row);
+    // Why the user cannot change the cell, as a message for them, when the
+    // data says so (a read-only field, a table that cannot be changed);
+    // empty when the cell can be changed or the grid's own settings keep it
+    // from being edited. Typing, F2 and Paste on such a cell tell this
+    // instead of doing nothing.
+    virtual QString WhyNotEditable(int col, int row) const;
     // Prepares the source of the cell for editing (the table's edit state);
     // false stops the edit.
     virtual bool BeginCellEdit(int col, int row);

@@ -261,6 +261,11 @@ void TDataGrid::PaintFixedCellExtras(QPainter&, int, int, const QRect&) {}
 
 bool TDataGrid::IsCheckBoxCell(int, int) const { return false; }
 
+QString TDataGrid::WhyNotEditable(int, int) const
+{
+    return {}; // a string grid's cells take no edit only by its own settings
+}
+
 TEditorType TDataGrid::EditorKindFor(int col, int row)
 {
     const TGridLayout layout = Layout();

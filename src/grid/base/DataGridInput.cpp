@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "EditorPaste.h"
+#include "Exception.h"
 #include "Field.h"
 #include "GridKeys.h"
 
@@ -197,7 +198,11 @@ bool TDataGrid::HandleKey(QKeyEvent* event, bool fromEditor)
             ShowEditor();
         return true;
     case TKeyAction::OpenEditorWithText:
-        ShowEditor(decision.text);
+        // Typing or F2 on a cell that takes no edit says why, when the data
+        // gives a reason.
+        if (!ShowEditor(decision.text))
+            if (const QString why = WhyNotEditable(Col(), Row()); !why.isEmpty())
+                throw EDatabaseError(why.toStdString());
         return true;
     case TKeyAction::CloseEditor:
         EndEdit(true);

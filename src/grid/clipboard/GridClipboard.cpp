@@ -32,6 +32,8 @@
 #include "PasteMessages.h"
 #include "PasteProgress.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <exception>
 
@@ -91,6 +93,7 @@ void TDataGrid::PasteSelectionFromClipboard()
     const TBlockLines lines = ParseBlockText(text);
     const TGridRect origin = selection_.Rect();
     TPasteMessages messages;
+    QStringList refusals; // why cells took no value (WhyNotEditable), each once
     int notWritten = 0;
     int widest = 0;
     int values = 0;
@@ -121,8 +124,13 @@ void TDataGrid::PasteSelectionFromClipboard()
                     if (!progress.NextValue())
                         break;
                     const int col = origin.left + m;
-                    if (!CanPasteCell(col, row))
+                    if (!CanPasteCell(col, row)) {
+                        // Told once per reason at the end of the paste.
+                        const QString why = WhyNotEditable(col, row);
+                        if (!why.isEmpty() && !refusals.contains(why))
+                            refusals << why;
                         continue;
+                    }
                     QString value = fields[m];
                     bool allow = true;
                     if (OnClipboardBeforePasteCell)
@@ -164,6 +172,8 @@ void TDataGrid::PasteSelectionFromClipboard()
         if (progress.StopAsked())
             messages.AddText(PasteStoppedText(values - progress.Done(), values));
     }
+    for (const QString& why : refusals)
+        messages.AddText(why);
     messages.Show();
     progress.CloseWindowIfAsked();
 }

@@ -131,6 +131,7 @@ protected:
     void PaintFixedCellExtras(QPainter& painter, int col, int row, const QRect& rect) override;
     bool IsCheckBoxCell(int col, int row) const override;
     TEditorType EditorKindFor(int col, int row) override;
+    QString WhyNotEditable(int col, int row) const override;
     bool BeginCellEdit(int col, int row) override;
     QString EditTextOf(int col, int row) const override;
     void PrepareEditor(TInplaceEditor& editor, TEditorType kind, int col) override;

@@ -14,19 +14,24 @@ namespace {
 
 using jetfixture::Path;
 
-// Problems the genuine fixtures really have. testV2003.mdb: the definition
-// of the system table on page 3 counts 78 rows, but its pages 15 and 760
-// hold 81 live rows, which every reader returns; the count is stale in the
-// file, not misread.
-const std::vector<std::string> kKnownProblems = {
+// What the genuine fixtures really have worth a note, though no damage.
+// testV2003.mdb: the definition of the system table on page 3 counts 78
+// rows, but its pages 15 and 760 hold 81 live rows, which every reader
+// returns; the count is stale in the file, not misread.
+const std::vector<std::string> kKnownNotes = {
     "testV2003.mdb: page 3, offset 16: the definition counts 78 rows; the table holds 81",
 };
 
-std::vector<std::string> Problems(const std::string& path, const std::string& name)
+std::vector<std::string> Problems(const std::string& path, const std::string& name,
+                                  std::vector<std::string>* notes = nullptr)
 {
+    std::vector<TJetProblem> noted;
     std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
+    for (const TJetProblem& p : CheckJetFile(path, &noted))
         texts.push_back(name + ": " + p.Text());
+    for (const TJetProblem& p : noted)
+        if (notes)
+            notes->push_back(name + ": " + p.Text());
     return texts;
 }
 
@@ -49,11 +54,12 @@ class JetCheckTest : public ::testing::Test
 
 TEST_F(JetCheckTest, EveryFixtureIsSound)
 {
-    std::vector<std::string> found;
+    std::vector<std::string> found, notes;
     for (const std::string& file : jetfixture::Files())
-        for (const std::string& p : Problems(Path(file), file))
+        for (const std::string& p : Problems(Path(file), file, &notes))
             found.push_back(p);
-    EXPECT_EQ(found, kKnownProblems);
+    EXPECT_EQ(found, std::vector<std::string>());
+    EXPECT_EQ(notes, kKnownNotes);
 }
 
 TEST_F(JetCheckTest, EachKindOfDamageIsReportedWhereItLies)

@@ -507,3 +507,32 @@ TEST(JetCrossCheck, LongValuesWrittenReadAsMdbReaderReadsThem)
     }
     EXPECT_GE(CrossCheck(paths), 4);
 }
+
+// Decimal values written exactly (the most digits numeric(18,0) holds,
+// negative, zero) read the same through mdb-reader, in an Access 2003 and
+// an Access 2000 file.
+TEST(JetCrossCheck, DecimalsWrittenReadAsMdbReaderReadsThem)
+{
+    REQUIRE_MDB_READER();
+    const std::vector<std::pair<const char*, TValue>> values = {
+        {"col2", TValue::Text("999999999999999999")}, {"col3", TValue::Text("-123456789012345678")},
+        {"col4", TValue::Text("-0")},                 {"col5", TValue::Text("100000000000000000")},
+        {"col6", TValue::Integer(-7)}};
+    jetfixture::TScratch scratch;
+    std::vector<std::string> paths;
+    for (const char* fixture : {"fixedNumericTestV2003.mdb", "fixedNumericTestV2000.mdb"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = scratch.Path(fixture);
+        jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(fixture)));
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable("test");
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<TValue> after = rows.GetRow(0);
+        for (const auto& [column, value] : values)
+            after[ColumnIndex(schema, column)] = value;
+        engine->Update(rows.Key(0), rows.GetRow(0), after);
+        paths.push_back(path);
+    }
+    EXPECT_EQ(CrossCheck(paths), 2);
+}

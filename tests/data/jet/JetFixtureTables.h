@@ -1,9 +1,13 @@
 #pragma once
-// For the Jet engine's tests that walk whole fixtures: the tables of a file,
-// system tables included.
+// For the Jet engine's tests: the tables of a file, system tables included,
+// and one table opened and read through the engine.
 
 #include "JetCatalog.h"
+#include "JetStorage.h"
 #include "JetTableReader.h"
+#include "RowStore.h"
+
+#include <memory>
 
 namespace jetfixture {
 
@@ -27,6 +31,23 @@ inline std::vector<std::uint32_t> EveryTable(const TJetFile& file, TJetLibmdb& l
             pages.push_back(std::uint32_t(i.AsInteger()) & 0x00FFFFFFu);
     });
     return pages;
+}
+
+// A table opened through the engine, with every row read.
+struct TOpenedTable {
+    std::unique_ptr<TStorageEngine> engine;
+    TTableSchema schema;
+    TRowStore rows;
+};
+
+// Opens `path` with a fresh engine and reads every row of `table`.
+inline TOpenedTable OpenTableRead(const std::string& path, const std::string& table)
+{
+    TOpenedTable o;
+    o.engine = OpenJetStorage(path);
+    o.schema = o.engine->OpenTable(table);
+    o.engine->ReadAll(o.rows);
+    return o;
 }
 
 } // namespace jetfixture

@@ -6,6 +6,7 @@
 // the file byte for byte as it was.
 
 #include "JetCheck.h"
+#include "JetFixtureTables.h"
 #include "JetIndexCheck.h"
 #include "JetStorage.h"
 
@@ -56,17 +57,6 @@ std::string RowText(const std::vector<TValue>& row)
     return out;
 }
 
-TRowStore ReadAgain(const std::string& path, const std::string& table, TTableSchema* schema = nullptr)
-{
-    auto engine = OpenJetStorage(path);
-    const TTableSchema s = engine->OpenTable(table);
-    if (schema)
-        *schema = s;
-    TRowStore rows;
-    engine->ReadAll(rows);
-    return rows;
-}
-
 } // namespace
 
 TEST(JetInsert, NewRecordsGetTheNextAutoNumberAPlaceAndTheirIndexEntries)
@@ -85,8 +75,9 @@ TEST(JetInsert, NewRecordsGetTheNextAutoNumberAPlaceAndTheirIndexEntries)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fixture);
         TCopy copy(c.fixture);
-        TTableSchema schema;
-        const TRowStore before = ReadAgain(copy.path, c.table, &schema);
+        const jetfixture::TOpenedTable beforeTable = jetfixture::OpenTableRead(copy.path, c.table);
+        const TTableSchema& schema = beforeTable.schema;
+        const TRowStore& before = beforeTable.rows;
         std::size_t automatic = schema.columns.size();
         for (std::size_t k = 0; k < schema.columns.size(); ++k)
             if (schema.columns[k].autoIncrement)
@@ -105,7 +96,8 @@ TEST(JetInsert, NewRecordsGetTheNextAutoNumberAPlaceAndTheirIndexEntries)
             const std::vector<TValue> stored = engine->Insert(values, key);
             EXPECT_GT(stored[automatic].AsInteger(), largest);
             largest = stored[automatic].AsInteger();
-            const TRowStore after = ReadAgain(copy.path, c.table);
+            const jetfixture::TOpenedTable afterTable = jetfixture::OpenTableRead(copy.path, c.table);
+            const TRowStore& after = afterTable.rows;
             ASSERT_EQ(after.RowCount(), before.RowCount() + std::size_t(n));
             EXPECT_EQ(after.GetRow(after.RowCount() - 1), stored);
             copy.ExpectSound();
@@ -116,8 +108,9 @@ TEST(JetInsert, NewRecordsGetTheNextAutoNumberAPlaceAndTheirIndexEntries)
 TEST(JetInsert, ARecordGoesIntoATableOfFullPagesAndItsDescendingIndex)
 {
     TCopy copy("compIndexTestV2003.mdb");
-    TTableSchema schema;
-    const TRowStore before = ReadAgain(copy.path, "Table1", &schema);
+    const jetfixture::TOpenedTable beforeTable = jetfixture::OpenTableRead(copy.path, "Table1");
+    const TTableSchema& schema = beforeTable.schema;
+    const TRowStore& before = beforeTable.rows;
     for (const std::int64_t agent : {std::int64_t(99999), std::int64_t(4700), std::int64_t(-1)}) {
         auto engine = OpenJetStorage(copy.path);
         engine->OpenTable("Table1");
@@ -128,7 +121,7 @@ TEST(JetInsert, ARecordGoesIntoATableOfFullPagesAndItsDescendingIndex)
         engine->Insert(values, key);
         copy.ExpectSound();
     }
-    EXPECT_EQ(ReadAgain(copy.path, "Table1").RowCount(), before.RowCount() + 3);
+    EXPECT_EQ(jetfixture::OpenTableRead(copy.path, "Table1").rows.RowCount(), before.RowCount() + 3);
 }
 
 TEST(JetInsert, ADuplicateKeyOrAMissingRequiredValueIsRefusedAndTheFileStays)
@@ -183,7 +176,7 @@ TEST(JetDelete, DeletedRecordsLeaveTheTableTheirIndexesAndTheirLongValues)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fixture);
         TCopy copy(c.fixture);
-        std::size_t count = ReadAgain(copy.path, c.table).RowCount();
+        std::size_t count = jetfixture::OpenTableRead(copy.path, c.table).rows.RowCount();
         for (const std::size_t row : c.rows) {
             SCOPED_TRACE(row);
             auto engine = OpenJetStorage(copy.path);
@@ -192,7 +185,8 @@ TEST(JetDelete, DeletedRecordsLeaveTheTableTheirIndexesAndTheirLongValues)
             engine->ReadAll(rows);
             const std::vector<TValue> gone = rows.GetRow(row);
             engine->Delete(rows.Key(row), gone);
-            const TRowStore after = ReadAgain(copy.path, c.table);
+            const jetfixture::TOpenedTable afterTable = jetfixture::OpenTableRead(copy.path, c.table);
+            const TRowStore& after = afterTable.rows;
             ASSERT_EQ(after.RowCount(), --count);
             for (std::size_t r = 0; r < after.RowCount(); ++r)
                 EXPECT_FALSE(after.GetRow(r) == gone);
@@ -263,8 +257,9 @@ TEST(JetInsertDeleteEdit, ARandomSequenceMatchesAModelOfTheTable)
     for (const unsigned seed : {1u, 2u}) {
         SCOPED_TRACE(seed);
         TCopy copy("compIndexTestV2003.mdb");
-        TTableSchema schema;
-        const TRowStore start = ReadAgain(copy.path, "Table1", &schema);
+        const jetfixture::TOpenedTable startTable = jetfixture::OpenTableRead(copy.path, "Table1");
+        const TTableSchema& schema = startTable.schema;
+        const TRowStore& start = startTable.rows;
         const std::size_t agent = ColumnIndex(schema, "CD_AGENTE");
         std::multiset<std::string> model;
         for (std::size_t r = 0; r < start.RowCount(); ++r)
@@ -299,7 +294,8 @@ TEST(JetInsertDeleteEdit, ARandomSequenceMatchesAModelOfTheTable)
                 engine->Delete(rows.Key(row), rows.GetRow(row));
                 model.erase(model.find(RowText(rows.GetRow(row))));
             }
-            const TRowStore back = ReadAgain(copy.path, "Table1");
+            const jetfixture::TOpenedTable backTable = jetfixture::OpenTableRead(copy.path, "Table1");
+            const TRowStore& back = backTable.rows;
             std::multiset<std::string> read;
             for (std::size_t r = 0; r < back.RowCount(); ++r)
                 read.insert(RowText(back.GetRow(r)));

@@ -13,6 +13,7 @@
 #include "JetCheck.h"
 #include "JetCommit.h"
 #include "FileIdentity.h"
+#include "JetFixtureTables.h"
 #include "JetFixtures.h"
 #include "JetLongValue.h"
 #include "JetLongWrite.h"
@@ -65,21 +66,6 @@ std::size_t UsedPages(const std::string& path)
     TJetFile file(path);
     file.SetLayout(LayoutOf(path));
     return file.PageCount() - ReadJetUsageMap(file, 1, 1u << 8, nullptr, true).size();
-}
-
-struct TOpened {
-    std::unique_ptr<TStorageEngine> engine;
-    TTableSchema schema;
-    TRowStore rows;
-};
-
-TOpened OpenRead(const std::string& path, const std::string& table)
-{
-    TOpened o;
-    o.engine = OpenJetStorage(path);
-    o.schema = o.engine->OpenTable(table);
-    o.engine->ReadAll(o.rows);
-    return o;
 }
 
 // The stored bytes of column `name` in every live row of `table`.
@@ -139,7 +125,7 @@ TEST(JetLongValueWrite, ValuesOfEveryLengthAreWrittenAndReadBack)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path("cars.mdb");
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
-        TOpened o = OpenRead(path, c.table);
+        jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, c.table);
         const std::size_t column = ColumnIndex(o.schema, c.column);
         ASSERT_FALSE(o.schema.columns[column].readOnly);
         std::vector<TValue> after = o.rows.GetRow(0);
@@ -152,7 +138,7 @@ TEST(JetLongValueWrite, ValuesOfEveryLengthAreWrittenAndReadBack)
             continue;
         }
         EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(c.fixture)));
-        const TOpened fresh = OpenRead(path, c.table);
+        const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, c.table);
         ASSERT_EQ(fresh.rows.RowCount(), o.rows.RowCount());
         for (std::size_t r = 0; r < o.rows.RowCount(); ++r)
             for (std::size_t k = 0; k < o.schema.columns.size(); ++k)
@@ -169,7 +155,7 @@ TEST(JetLongValueWrite, RepeatedEditsReuseThePagesTheyFree)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path("cars.mdb");
     jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("test2V2003.mdb")));
-    TOpened o = OpenRead(path, "MSP_PROJECTS");
+    jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, "MSP_PROJECTS");
     const std::size_t author = ColumnIndex(o.schema, "PROJ_PROP_AUTHOR");
     const std::size_t company = ColumnIndex(o.schema, "PROJ_PROP_COMPANY");
     const std::size_t lengths[] = {9000, 300, 5000, 100, 9000, 7000, 2000, 9000};
@@ -190,7 +176,7 @@ TEST(JetLongValueWrite, RepeatedEditsReuseThePagesTheyFree)
     // 4 KiB pages, and a few more where they share pages with room.
     EXPECT_LE(UsedPages(path), UsedPages(Path("test2V2003.mdb")) + 7);
     EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("test2V2003.mdb")));
-    const TOpened fresh = OpenRead(path, "MSP_PROJECTS");
+    const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, "MSP_PROJECTS");
     EXPECT_EQ(fresh.rows.Get(0, author), current[author]);
     EXPECT_EQ(fresh.rows.Get(0, company), current[company]);
 }
@@ -259,14 +245,14 @@ TEST(JetLongValueWrite, TextIsCompressedWhereTheColumnAllowsIt)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path("cars.mdb");
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
-        TOpened o = OpenRead(path, c.table);
+        jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, c.table);
         const std::size_t column = ColumnIndex(o.schema, c.column);
         std::vector<TValue> after = o.rows.GetRow(0);
         after[column] = TValue::Text(c.text);
         o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after);
         const std::string stored = StoredFields(path, c.table, c.column).front();
         EXPECT_EQ(o.schema.columns[column].type == ftMemo ? stored.substr(12) : stored, c.stored);
-        EXPECT_EQ(OpenRead(path, c.table).rows.Get(0, column), TValue::Text(c.text));
+        EXPECT_EQ(jetfixture::OpenTableRead(path, c.table).rows.Get(0, column), TValue::Text(c.text));
         EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(c.fixture)));
     }
 }
@@ -326,7 +312,7 @@ TEST(JetLongValueWrite, AFailedCommitOfAGrowingFileLeavesItAsItWas)
     const std::string path = scratch.Path("cars.mdb");
     const std::string original = jetfixture::ReadBytes(Path("fixedNumericTestV2003.mdb"));
     jetfixture::WriteBytes(path, original);
-    TOpened o = OpenRead(path, "test");
+    jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, "test");
     const std::size_t column = ColumnIndex(o.schema, "col1");
     std::vector<TValue> after = o.rows.GetRow(0);
     after[column] = TValue::Text(Repeat("€ a memo over several pages ", 60000));
@@ -340,7 +326,7 @@ TEST(JetLongValueWrite, AFailedCommitOfAGrowingFileLeavesItAsItWas)
     }
     o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after);
     EXPECT_GT(jetfixture::ReadBytes(path).size(), original.size());
-    EXPECT_EQ(OpenRead(path, "test").rows.Get(0, column), after[column]);
+    EXPECT_EQ(jetfixture::OpenTableRead(path, "test").rows.Get(0, column), after[column]);
     EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("fixedNumericTestV2003.mdb")));
 }
 
@@ -354,7 +340,7 @@ TEST(JetLongValueWrite, AFileIsNeverGrownBeyondWhatAccessOpens)
     jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("fixedNumericTestV2003.mdb")));
     const std::uintmax_t size = (2ull << 30) - 4 * 4096; // four pages below the limit
     std::filesystem::resize_file(path, size);
-    TOpened o = OpenRead(path, "test");
+    jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, "test");
     const std::size_t column = ColumnIndex(o.schema, "col1");
     std::vector<TValue> after = o.rows.GetRow(0);
     // About 3.5 MB: more than the pages the file's map marks free (its bits
@@ -368,5 +354,5 @@ TEST(JetLongValueWrite, AFileIsNeverGrownBeyondWhatAccessOpens)
             << e.Message();
     }
     EXPECT_EQ(std::filesystem::file_size(path), size);
-    EXPECT_TRUE(OpenRead(path, "test").rows.GetRow(0) == o.rows.GetRow(0));
+    EXPECT_TRUE(jetfixture::OpenTableRead(path, "test").rows.GetRow(0) == o.rows.GetRow(0));
 }

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "JetCheck.h"
 #include "JetColumnFlags.h"
+#include "JetFixtureTables.h"
 #include "JetFixtures.h"
 #include "JetPageCommit.h"
 #include "JetStorage.h"
@@ -19,23 +20,8 @@ namespace {
 
 using jetfixture::Path;
 
-struct TOpened {
-    std::unique_ptr<TStorageEngine> engine;
-    TTableSchema schema;
-    TRowStore rows;
-};
-
-TOpened OpenRead(const std::string& path, const std::string& table)
-{
-    TOpened o;
-    o.engine = OpenJetStorage(path);
-    o.schema = o.engine->OpenTable(table);
-    o.engine->ReadAll(o.rows);
-    return o;
-}
-
 // Row `row` of `o` as read, with `column` set to `value`.
-std::vector<TValue> With(const TOpened& o, std::size_t row, const char* column, const TValue& value)
+std::vector<TValue> With(const jetfixture::TOpenedTable& o, std::size_t row, const char* column, const TValue& value)
 {
     std::vector<TValue> values = o.rows.GetRow(row);
     values[ColumnIndex(o.schema, column)] = value;
@@ -51,7 +37,7 @@ TEST(JetOtherWriter, RefreshReadsTheNewFileAndOnlyAChangedRecordIsAConflict)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path("cars.mdb");
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
-        TOpened a = OpenRead(path, "Table1"), b = OpenRead(path, "Table1");
+        jetfixture::TOpenedTable a = jetfixture::OpenTableRead(path, "Table1"), b = jetfixture::OpenTableRead(path, "Table1");
         ASSERT_EQ(a.rows.RowCount(), 2u);
         const std::size_t d = ColumnIndex(a.schema, "D"), e = ColumnIndex(a.schema, "E");
 
@@ -73,7 +59,7 @@ TEST(JetOtherWriter, RefreshReadsTheNewFileAndOnlyAChangedRecordIsAConflict)
         next[e] = TValue::Integer(44);
         a.engine->Update(refreshed.Key(1), refreshed.GetRow(1), next);
 
-        const TOpened fresh = OpenRead(path, "Table1");
+        const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, "Table1");
         EXPECT_EQ(fresh.rows.Get(0, e), TValue::Integer(11));
         EXPECT_EQ(fresh.rows.Get(1, d), TValue::Integer(22));
         EXPECT_EQ(fresh.rows.Get(1, e), TValue::Integer(44));
@@ -104,7 +90,7 @@ TEST(JetOtherWriter, AnotherFileUnderTheNameIsNotFollowed)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path("cars.mdb"), other = scratch.Path("other.mdb");
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("testV2003.mdb")));
-        TOpened a = OpenRead(path, "Table1");
+        jetfixture::TOpenedTable a = jetfixture::OpenTableRead(path, "Table1");
         c.make(other);
         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
         const std::string replaced = jetfixture::ReadBytes(path);

@@ -249,7 +249,8 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
          "it is not binary data"},
         {"memo that is no text", "test2V2003.mdb", "MSP_PROJECTS", "PROJ_PROP_AUTHOR", TValue::Float(1.5),
          "it is not text"},
-        {"decimal", "fixedNumericTestV2003.mdb", "test", "col2", TValue::Text("5"), "cannot be written yet"},
+        {"decimal with more digits than the column holds", "fixedNumericTestV2003.mdb", "test", "col2",
+         TValue::Text("1234567890123456789"), "is too large for field 'col2'"},
         {"byte out of range", "testV2003.mdb", "Table1", "C", TValue::Integer(300), "outside 0 to 255"},
         {"text longer than the column", "charsetGBK.mdb", "table1", "field1", TValue::Text("01234567890"),
          "longer than the column's 10 characters"},
@@ -257,7 +258,7 @@ TEST_F(JetWriteTest, WhatCannotBeWrittenIsRefusedAndTheFileStaysAsItWas)
         {"Jet 3 text the code page cannot hold", "compIndexTestV1997.mdb", "Table1", "DC_AGENTE",
          TValue::Text("\xE6\xBC\xA2"), "code page cannot hold"},
         {"row that no longer fits its full page", "compIndexTestV2003.mdb", "Table1", "DC_AGENTE",
-         TValue::Text("a text far too long for the few bytes free"), "no longer fits its page"},
+         TValue::Text("a text far too long for the few bytes free"), "has grown too long for the file's space beside it"},
     };
     for (const TRefusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,7 @@ private slots:
     void refusedTextStopsThePaste();
     void refusedPostStopsThePaste();
     void pasteIntoAnEmptyTable();
+    void aFieldThatTakesNoValueSaysWhyOnce();
     void pictureOnlyClipboardChangesNothing();
     void pasteEvents();
     void ownCopyRoundTrip();
@@ -325,6 +326,20 @@ void DBGridClipboardTest::pasteIntoAnEmptyTable()
     QCOMPARE(capture.Texts(), QStringList{"2 lines were not written because the table has no more records."});
     QCOMPARE(f.Table().State(), dsBrowse);
     QCOMPARE(f.Table().RecordIndex(), 0);
+}
+
+// The automatic ID takes no pasted value: the other fields of each line are
+// written, and the paste tells once why the IDs were not.
+void DBGridClipboardTest::aFieldThatTakesNoValueSaysWhyOnce()
+{
+    TGridFixture f(TextTable());
+    Select(f, {1, 2}, {1, 2});
+    FromOtherProgram(QStringLiteral("7\tfirst\r\n8\tsecond\r\n"));
+    TMessageCapture capture;
+    PasteAsTheButton(f);
+    QCOMPARE(FileColumn(f, "ID"), std::string("1|2|3|4"));
+    QCOMPARE(FileColumn(f, "Name"), std::string("first|second|Yes|four"));
+    QCOMPARE(capture.Texts(), QStringList{"Field 'ID' cannot be modified. The database numbers its records itself."});
 }
 
 void DBGridClipboardTest::pictureOnlyClipboardChangesNothing()

@@ -138,14 +138,21 @@ void DBGridRecordTest::readOnlyCells_data()
     QTest::addColumn<QString>("setUp");
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("field");  // the field the cell shows
-    QTest::newRow("ReadOnly column (Country)") << "country" << 1 << "Country";
-    QTest::newRow("read-only field") << "generated" << 3 << "Total";
-    QTest::newRow("auto-increment field") << "autoinc" << 1 << "ID";
-    QTest::newRow("table cannot be modified") << "readonlytable" << 2 << "Price";
-    QTest::newRow("editing switched off") << "noediting" << 2 << "Price";
-    QTest::newRow("ReadOnly check box column") << "readonlytype" << 3 << "Type";
-    QTest::newRow("check box, table cannot be modified") << "readonlytable" << 3 << "Type";
-    QTest::newRow("check box, editing switched off") << "noediting" << 3 << "Type";
+    // What a character typed into the cell tells the user when the data
+    // keeps it from being changed (empty: the grid's own settings, silent).
+    QTest::addColumn<QString>("told");
+    QTest::newRow("ReadOnly column (Country)") << "country" << 1 << "Country" << "";
+    QTest::newRow("read-only field") << "generated" << 3 << "Total"
+                                     << "Field 'Total' cannot be modified. The database computes its value (a "
+                                        "generated column).";
+    QTest::newRow("auto-increment field") << "autoinc" << 1 << "ID"
+                                          << "Field 'ID' cannot be modified. The database numbers its records itself.";
+    QTest::newRow("table cannot be modified") << "readonlytable" << 2 << "Price"
+                                              << "Cannot modify a read-only dataset";
+    QTest::newRow("editing switched off") << "noediting" << 2 << "Price" << "";
+    QTest::newRow("ReadOnly check box column") << "readonlytype" << 3 << "Type" << "";
+    QTest::newRow("check box, table cannot be modified") << "readonlytable" << 3 << "Type" << "";
+    QTest::newRow("check box, editing switched off") << "noediting" << 3 << "Type" << "";
 }
 
 void DBGridRecordTest::readOnlyCells()
@@ -153,6 +160,7 @@ void DBGridRecordTest::readOnlyCells()
     QFETCH(QString, setUp);
     QFETCH(int, col);
     QFETCH(QString, field);
+    QFETCH(QString, told);
     std::vector<std::string> table = ThreeCars();
     if (setUp == "generated")
         table = TableWith("Country TEXT, Price REAL, Total REAL GENERATED ALWAYS AS (Price * 2)", {"'a', 1", "'b', 2"});
@@ -172,12 +180,16 @@ void DBGridRecordTest::readOnlyCells()
     const std::string before = f.FileValue(query);
     f.Click(col, 3);
     QCOMPARE(f.Table().RecordIndex(), 1);  // moving through the cell moves the record
+    TMessageCapture boxes;
     f.Key(Qt::Key_Return);
     f.Type("7");
     f.Key(Qt::Key_Space);
     f.Click(col, 3);
     QVERIFY(!f.Grid().EditorMode());
     QCOMPARE(asked, 0);
+    // "7" and the space are attempts to change the value; Enter is not.
+    const QStringList expected = told.isEmpty() ? QStringList() : QStringList({told, told});
+    QCOMPARE(boxes.Texts(), expected);
     QCOMPARE(f.Table().State(), dsBrowse);
     QCOMPARE(f.FileValue(query), before);
 }

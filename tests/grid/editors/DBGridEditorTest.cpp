@@ -133,20 +133,27 @@ void DBGridEditorTest::eventsOnlyForEditableCells_data()
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("expected");
+    // What typing or Backspace on the cell tells the user, when it opens no
+    // editor because the data says no (empty: nothing is told).
+    QTest::addColumn<QString>("told");
     // Text kinds are adjusted once the editor holds its text; spin and combo
     // before. The record is in edit state by then in every case.
-    QTest::newRow("text field") << 2 << "" << QStringList{"type 2,2,0", "before 2,2", "prop 2,2 edit"};
-    QTest::newRow("whole numbers") << 4 << "" << QStringList{"type 4,2,11", "before 4,2", "prop 4,2 edit"};
-    QTest::newRow("float") << 6 << "" << QStringList{"type 6,2,13", "before 6,2", "prop 6,2 edit"};
-    QTest::newRow("date") << 7 << "" << QStringList{"type 7,2,6", "before 7,2", "prop 7,2 edit"};
-    QTest::newRow("answered spin") << 5 << "spin" << QStringList{"type 5,2,11", "before 5,2", "prop 5,2 edit"};
-    QTest::newRow("auto-increment") << 1 << "" << QStringList{};
-    QTest::newRow("read-only field") << 3 << "" << QStringList{};
-    QTest::newRow("check box (boolean field)") << 8 << "" << QStringList{};
-    QTest::newRow("ReadOnly column") << 2 << "readonly column" << QStringList{};
-    QTest::newRow("table cannot be modified") << 2 << "readonly table" << QStringList{};
-    QTest::newRow("goEditing off") << 2 << "editing off" << QStringList{};
-    QTest::newRow("window answers edNone") << 2 << "none" << QStringList{"type 2,2,0"};
+    QTest::newRow("text field") << 2 << "" << QStringList{"type 2,2,0", "before 2,2", "prop 2,2 edit"} << "";
+    QTest::newRow("whole numbers") << 4 << "" << QStringList{"type 4,2,11", "before 4,2", "prop 4,2 edit"} << "";
+    QTest::newRow("float") << 6 << "" << QStringList{"type 6,2,13", "before 6,2", "prop 6,2 edit"} << "";
+    QTest::newRow("date") << 7 << "" << QStringList{"type 7,2,6", "before 7,2", "prop 7,2 edit"} << "";
+    QTest::newRow("answered spin") << 5 << "spin" << QStringList{"type 5,2,11", "before 5,2", "prop 5,2 edit"} << "";
+    QTest::newRow("auto-increment") << 1 << "" << QStringList{}
+                                    << "Field 'ID' cannot be modified. The database numbers its records itself.";
+    QTest::newRow("read-only field") << 3 << "" << QStringList{}
+                                     << "Field 'Twice' cannot be modified. The database computes its value (a "
+                                        "generated column).";
+    QTest::newRow("check box (boolean field)") << 8 << "" << QStringList{} << "";
+    QTest::newRow("ReadOnly column") << 2 << "readonly column" << QStringList{} << "";
+    QTest::newRow("table cannot be modified") << 2 << "readonly table" << QStringList{}
+                                              << "Cannot modify a read-only dataset";
+    QTest::newRow("goEditing off") << 2 << "editing off" << QStringList{} << "";
+    QTest::newRow("window answers edNone") << 2 << "none" << QStringList{"type 2,2,0"} << "";
 }
 
 void DBGridEditorTest::eventsOnlyForEditableCells()
@@ -154,6 +161,7 @@ void DBGridEditorTest::eventsOnlyForEditableCells()
     QFETCH(int, col);
     QFETCH(QString, setup);
     QFETCH(QStringList, expected);
+    QFETCH(QString, told);
     TRig rig;
     if (setup == "spin")
         rig.kinds[col] = edSpinEdit;
@@ -169,6 +177,7 @@ void DBGridEditorTest::eventsOnlyForEditableCells()
     rig.f.Click(col, 2);
     for (int way = 0; way < 3; ++way) {
         rig.events.clear();
+        TMessageCapture boxes;
         if (way == 0)
             rig.f.Key(Qt::Key_Return);
         else if (way == 1)
@@ -178,6 +187,12 @@ void DBGridEditorTest::eventsOnlyForEditableCells()
         QCOMPARE(rig.events, expected);
         QCOMPARE(rig.Grid().EditorMode(), expected.size() == 3);
         QCOMPARE(rig.f.Table().State(), expected.size() == 3 ? dsEdit : dsBrowse);
+        // Enter only moves on; a character or Backspace is an attempt to
+        // change the value, and a refused one says why.
+        QStringList shown;
+        for (const TMessageRequest& request : boxes.Requests())
+            shown << request.text;
+        QCOMPARE(shown, way == 0 || told.isEmpty() ? QStringList{} : QStringList{told});
         if (rig.Grid().EditorMode())
             rig.f.Key(Qt::Key_Escape);
     }
