@@ -434,7 +434,7 @@ private:
             return Tail(std::move(left));
         if (left->kind == TKind::Const && self_ >= 0) {
             auto n = Make(TKind::Compare);
-            n->op = "=";
+            n->op.assign(1, '=');
             n->children.push_back(SelfColumn());
             n->children.push_back(std::move(left));
             Check(*n->children[0], *n->children[1]);
@@ -654,12 +654,15 @@ public:
         }
         case TKind::In: {
             const TValueOf x = Value(*n.children[0]);
-            TTruth in = false;
-            for (std::size_t k = 1; k < n.children.size() && in != true; ++k) {
+            bool found = false, unknown = false;
+            for (std::size_t k = 1; k < n.children.size() && !found; ++k) {
                 const TTruth eq = Compare("=", x, Value(*n.children[k]));
-                in = eq == true ? TTruth(true) : eq ? in : std::nullopt;
+                found = eq == true;
+                unknown = unknown || !eq;
             }
-            return in ? TTruth(*in != n.negate) : std::nullopt;
+            if (!found && unknown)
+                return std::nullopt;
+            return found != n.negate;
         }
         case TKind::Like: {
             const TValueOf x = Value(*n.children[0]);
@@ -755,4 +758,44 @@ TJetFieldRule::TJetFieldRule(TJetFieldRule&&) noexcept = default;
 std::optional<bool> TJetFieldRule::Evaluate(const std::vector<TValue>& record) const
 {
     return TEvaluator(columns_, record, version_).Truth(*root_);
+}
+
+std::optional<TJetConstant> JetRuleConstant(std::string_view text)
+{
+    std::vector<TToken> t;
+    try {
+        t = Tokenize(text);
+    } catch (const TUnsupported&) {
+        return std::nullopt;
+    }
+    TJetConstant c;
+    std::size_t used = 1;
+    if (t[0].kind == TTok::Number) {
+        c.number = t[0].number;
+        c.text = t[0].text;
+    } else if (t[0].kind == TTok::Symbol && (t[0].text == "-" || t[0].text == "+") && t.size() > 1 &&
+               t[1].kind == TTok::Number) {
+        c.number = t[0].text == "-" ? -t[1].number : t[1].number;
+        c.text = t[0].text == "-" ? "-" + t[1].text : t[1].text;
+        used = 2;
+    } else if (t[0].kind == TTok::Text) {
+        c.kind = TJetConstant::Kind::Text;
+        c.text = t[0].text;
+    } else if (t[0].kind == TTok::Date) {
+        c.kind = TJetConstant::Kind::Date;
+        c.number = t[0].number;
+        c.text = t[0].text;
+    } else if (t[0].kind == TTok::Name && !t[0].bracketed) {
+        c.kind = TJetConstant::Kind::Boolean;
+        if (SameWord(t[0].text, "True") || SameWord(t[0].text, "Yes") || SameWord(t[0].text, "On"))
+            c.number = -1;
+        else if (!(SameWord(t[0].text, "False") || SameWord(t[0].text, "No") || SameWord(t[0].text, "Off")))
+            return std::nullopt;
+        c.text = t[0].text;
+    } else {
+        return std::nullopt;
+    }
+    if (t.size() != used + 1) // the End token follows
+        return std::nullopt;
+    return c;
 }

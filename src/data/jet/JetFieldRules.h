@@ -60,3 +60,15 @@ private:
     std::vector<TJetRuleColumn> columns_;
     TJetVersion version_;
 };
+
+// One constant as rules and default values write it.
+struct TJetConstant {
+    enum class Kind { Number, Text, Date, Boolean } kind = Kind::Number;
+    double number = 0;  // a number; a date's days since 1899-12-30; True -1, False 0
+    std::string text;   // a text's characters; a number as written, its sign included
+};
+
+// The constant `text` holds, alone: a number (with an optional sign),
+// "text" or 'text', a #date#, True/False/Yes/No/On/Off. Nothing for
+// anything else.
+std::optional<TJetConstant> JetRuleConstant(std::string_view text);
