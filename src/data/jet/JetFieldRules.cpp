@@ -391,7 +391,7 @@ private:
     }
     std::unique_ptr<TNode> Not()
     {
-        if (IsWord(Peek(), "Not") && !StartsTail(1)) {
+        if (IsWord(Peek(), "Not")) { // "Not Like ..." without a left side is the same as Not (... Like ...)
             ++pos_;
             auto n = Make(TKind::Not);
             n->children.push_back(Not());
