@@ -1,11 +1,16 @@
 #pragma once
 // For the tests of the file's field rules: the tables of a fixture with
 // their names, their properties as parsed, a property's value in the form
-// mdb-prop prints it.
+// mdb-prop prints it; and copies whose properties hold rules, written the
+// way a properties blob is laid out (JetProperties.cpp) into the catalog
+// row through the engine's own update of a row.
 
+#include "FileIdentity.h"
 #include "JetCatalog.h"
+#include "JetHeader.h"
 #include "JetProperties.h"
 #include "JetTableReader.h"
+#include "JetUpdate.h"
 #include "JetValue.h"
 
 #include <cstdio>
@@ -89,6 +94,138 @@ inline std::string PropertyText(const TJetProperty& p)
         return text;
     }
     return "(binary data of length " + std::to_string(p.bytes.size()) + ")";
+}
+
+// Names and texts as the blob stores them: UCS-2 in Jet 4, bytes in Jet 3.
+// REQUIRES: ASCII.
+inline std::string BlobText(const std::string& ascii, TJetVersion version)
+{
+    if (version == TJetVersion::Jet3)
+        return ascii;
+    std::string out;
+    for (const char c : ascii)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+inline TJetProperty TextProperty(const std::string& name, const std::string& text, TJetVersion version)
+{
+    TJetProperty p;
+    p.name = name;
+    p.type = kJetText;
+    p.bytes = BlobText(text, version);
+    p.value = TValue::Text(text);
+    return p;
+}
+
+inline TJetProperty YesNoProperty(const std::string& name, bool yes)
+{
+    TJetProperty p;
+    p.name = name;
+    p.type = kJetBool;
+    p.bytes = yes ? "\xFF" : std::string(1, '\0');
+    p.value = TValue::Integer(yes);
+    return p;
+}
+
+// Puts `p` into the group of column `column` (the table's group for ""),
+// replacing a property of the same name.
+inline void SetProperty(std::vector<TJetPropertyGroup>& groups, const std::string& column, const TJetProperty& p)
+{
+    for (TJetPropertyGroup& g : groups) {
+        if (g.name != column || (column.empty() != (g.kind == kJetTablePropertyGroup)))
+            continue;
+        for (TJetProperty& old : g.properties)
+            if (old.name == p.name) {
+                old = p;
+                return;
+            }
+        g.properties.push_back(p);
+        return;
+    }
+    TJetPropertyGroup g;
+    g.kind = column.empty() ? kJetTablePropertyGroup : kJetColumnPropertyGroup;
+    g.name = column;
+    g.properties.push_back(p);
+    groups.push_back(g);
+}
+
+// The blob of `groups`: the mark, one name list, a chunk per group.
+inline std::string BuildBlob(const std::vector<TJetPropertyGroup>& groups, TJetVersion version)
+{
+    const auto u16 = [](std::size_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+    const auto u32 = [&](std::size_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+    std::vector<std::string> names;
+    for (const TJetPropertyGroup& g : groups)
+        for (const TJetProperty& p : g.properties)
+            if (std::find(names.begin(), names.end(), p.name) == names.end())
+                names.push_back(p.name);
+    std::string list;
+    for (const std::string& n : names)
+        list += u16(BlobText(n, version).size()) + BlobText(n, version);
+    std::string blob = version == TJetVersion::Jet4 ? std::string("MR2\0", 4) : std::string("KKD\0", 4);
+    blob += u32(list.size() + 6) + u16(0x80) + list;
+    for (const TJetPropertyGroup& g : groups) {
+        const std::string name = BlobText(g.name, version);
+        std::string body = u32(name.size() + 6) + u16(name.size()) + name;
+        for (const TJetProperty& p : g.properties) {
+            const std::size_t index = std::size_t(std::find(names.begin(), names.end(), p.name) - names.begin());
+            body += u16(8 + p.bytes.size()) + char(p.flags) + char(p.type) + u16(index) + u16(p.bytes.size()) + p.bytes;
+        }
+        blob += u32(body.size() + 6) + u16(g.kind) + body;
+    }
+    return blob;
+}
+
+// Replaces the properties blob of `table` in the file at `path` by `blob`:
+// the catalog row's LvProp, changed as the engine changes any row.
+inline void WritePropertiesBlob(const std::string& path, const std::string& table, const std::string& blob)
+{
+    std::vector<TValue> original, current;
+    TJetUpdate update;
+    TJetTableDef catalog;
+    {
+        TJetFile file(path);
+        file.SetLayout(LayoutOf(path));
+        std::vector<std::uint8_t> page0(kJetHeaderBytes);
+        file.ReadStart(page0);
+        TJetLibmdb libmdb(path);
+        catalog = ReadJetTable(file, libmdb, kJetCatalogPage);
+        std::uint32_t page = 0;
+        for (const auto& [name, first] : NamedTables(path))
+            if (name == table)
+                page = first;
+        ASSERT_NE(page, 0u) << table;
+        std::size_t id = 0, type = 0, props = 0;
+        for (std::size_t i = 0; i < catalog.columns.size(); ++i) {
+            const std::string& n = catalog.columns[i].name;
+            id = n == "Id" ? i : id;
+            type = n == "Type" ? i : type;
+            props = n == "LvProp" ? i : props;
+        }
+        TJetTableReader reader(file, libmdb, catalog);
+        reader.ForEachRow([&](const std::vector<TJetField>& fields) {
+            const TValue i = reader.Value(id, fields[id]), t = reader.Value(type, fields[type]);
+            if (i.Kind() == TValueKind::Integer && (std::uint32_t(i.AsInteger()) & 0xFFFFFFu) == page &&
+                t.Kind() == TValueKind::Integer && t.AsInteger() == 1) {
+                update.place = reader.Place();
+                for (std::size_t c = 0; c < fields.size(); ++c)
+                    original.push_back(reader.Value(c, fields[c]));
+            }
+        });
+        ASSERT_FALSE(original.empty());
+        current = original;
+        current[props] = TValue::Blob(blob);
+        update.path = path;
+        update.identity = *FileIdentityOf(path);
+        update.version = file.Layout().version;
+        update.codePage = ReadJetHeader(page0).codePage;
+    }
+    update.table = &catalog;
+    TJetLibmdb libmdb(path);
+    std::optional<TFileIdentity> renamed;
+    UpdateJetRow(update, libmdb, original, current, renamed);
+    ASSERT_TRUE(renamed.has_value());
 }
 
 } // namespace jetfixture
