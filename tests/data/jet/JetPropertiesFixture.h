@@ -177,9 +177,10 @@ inline std::string BuildBlob(const std::vector<TJetPropertyGroup>& groups, TJetV
     return blob;
 }
 
-// Replaces the properties blob of `table` in the file at `path` by `blob`:
-// the catalog row's LvProp, changed as the engine changes any row.
-inline void WritePropertiesBlob(const std::string& path, const std::string& table, const std::string& blob)
+// Sets the column `column` of the catalog row of `table` in the file at
+// `path` to `value`, as the engine changes any row.
+inline void SetCatalogValue(const std::string& path, const std::string& table, const std::string& column,
+                            const TValue& value)
 {
     std::vector<TValue> original, current;
     TJetUpdate update;
@@ -201,7 +202,7 @@ inline void WritePropertiesBlob(const std::string& path, const std::string& tabl
             const std::string& n = catalog.columns[i].name;
             id = n == "Id" ? i : id;
             type = n == "Type" ? i : type;
-            props = n == "LvProp" ? i : props;
+            props = n == column ? i : props;
         }
         TJetTableReader reader(file, libmdb, catalog);
         reader.ForEachRow([&](const std::vector<TJetField>& fields) {
@@ -215,7 +216,7 @@ inline void WritePropertiesBlob(const std::string& path, const std::string& tabl
         });
         ASSERT_FALSE(original.empty());
         current = original;
-        current[props] = TValue::Blob(blob);
+        current[props] = value;
         update.path = path;
         update.identity = *FileIdentityOf(path);
         update.version = file.Layout().version;
@@ -226,6 +227,13 @@ inline void WritePropertiesBlob(const std::string& path, const std::string& tabl
     std::optional<TFileIdentity> renamed;
     UpdateJetRow(update, libmdb, original, current, renamed);
     ASSERT_TRUE(renamed.has_value());
+}
+
+// Replaces the properties blob of `table` in the file at `path` by `blob`:
+// the catalog row's LvProp.
+inline void WritePropertiesBlob(const std::string& path, const std::string& table, const std::string& blob)
+{
+    SetCatalogValue(path, table, "LvProp", TValue::Blob(blob));
 }
 
 } // namespace jetfixture

@@ -243,3 +243,34 @@ TEST(JetRecordRules, ARuleOrDefaultThisProgramCannotEvaluateRefusesTheWritesItGo
     edited[ColumnIndex(schema, "D")] = TValue::Integer(3);
     EXPECT_EQ(message([&] { engine->Update(rows.Key(1), rows.GetRow(1), edited); }), "<written>");
 }
+
+// The rules are read from the file as it is when the write is made: rules
+// another program gave the table after it was opened here apply.
+TEST(JetRecordRules, RulesSetByAnotherProgramAfterTheOpenApply)
+{
+    jetfixture::TScratch scratch;
+    const std::string path = scratch.Path("testV2003.mdb");
+    jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("testV2003.mdb")));
+    auto engine = OpenJetStorage(path);
+    const TTableSchema schema = engine->OpenTable("Table1");
+    TRowStore rows;
+    engine->ReadAll(rows);
+    {
+        const TJetVersion version = jetfixture::LayoutOf(path).version;
+        std::uint32_t page = 0;
+        for (const auto& [name, first] : jetfixture::NamedTables(path))
+            page = name == "Table1" ? first : page;
+        std::vector<TJetPropertyGroup> groups = jetfixture::ReadGroups(path, page);
+        UsualRules(groups, version);
+        jetfixture::WritePropertiesBlob(path, "Table1", jetfixture::BuildBlob(groups, version));
+    }
+    std::vector<TValue> values = rows.GetRow(0);
+    values[ColumnIndex(schema, "D")] = TValue::Integer(5000);
+    std::string message = "<written>";
+    try {
+        engine->Update(rows.Key(0), rows.GetRow(0), values);
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "D must lie between 0 and 1000.");
+}
