@@ -56,16 +56,12 @@ bool SameWord(std::string_view a, std::string_view b) { return SameJetName(a, b)
 std::optional<double> DateLiteral(std::string_view t)
 {
     std::vector<int> parts;
-    std::vector<char> seps;
     std::size_t i = 0;
-    const auto skipSpaces = [&] {
-        while (i < t.size() && t[i] == ' ')
-            ++i;
-    };
-    skipSpaces();
+    while (i < t.size() && t[i] == ' ')
+        ++i;
     int y = 1899, m = 12, d = 30, h = 0, mi = 0, s = 0;
-    std::size_t dateEnd = t.find(' ', i);
-    std::string_view date = t.substr(i, dateEnd == std::string_view::npos ? std::string_view::npos : dateEnd - i);
+    const std::size_t dateEnd = t.find(' ', i);
+    const std::string_view date = t.substr(i, dateEnd == std::string_view::npos ? std::string_view::npos : dateEnd - i);
     std::string_view rest = dateEnd == std::string_view::npos ? std::string_view() : t.substr(dateEnd);
     const auto numbers = [](std::string_view v, char sep, std::vector<int>& out) {
         out.clear();

@@ -14,6 +14,7 @@
 #include "JetValue.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +235,20 @@ inline void SetCatalogValue(const std::string& path, const std::string& table, c
 inline void WritePropertiesBlob(const std::string& path, const std::string& table, const std::string& blob)
 {
     SetCatalogValue(path, table, "LvProp", TValue::Blob(blob));
+}
+
+// Gives the table `table` of the file at `path` the properties `change`
+// makes of its own.
+inline void ChangeTableProperties(const std::string& path, const std::string& table,
+                                  const std::function<void(std::vector<TJetPropertyGroup>&, TJetVersion)>& change)
+{
+    const TJetVersion version = LayoutOf(path).version;
+    std::uint32_t page = 0;
+    for (const auto& [name, first] : NamedTables(path))
+        page = name == table ? first : page;
+    std::vector<TJetPropertyGroup> groups = ReadGroups(path, page);
+    change(groups, version);
+    WritePropertiesBlob(path, table, BuildBlob(groups, version));
 }
 
 } // namespace jetfixture

@@ -62,13 +62,7 @@ struct TRulesCopy {
     {
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
         problems = ProblemTexts(path);
-        const TJetVersion version = jetfixture::LayoutOf(path).version;
-        std::uint32_t page = 0;
-        for (const auto& [name, first] : jetfixture::NamedTables(path))
-            page = name == "Table1" ? first : page;
-        std::vector<TJetPropertyGroup> groups = jetfixture::ReadGroups(path, page);
-        rules(groups, version);
-        jetfixture::WritePropertiesBlob(path, "Table1", jetfixture::BuildBlob(groups, version));
+        jetfixture::ChangeTableProperties(path, "Table1", rules);
         EXPECT_EQ(ProblemTexts(path), problems);
     }
 };
@@ -255,15 +249,7 @@ TEST(JetRecordRules, RulesSetByAnotherProgramAfterTheOpenApply)
     const TTableSchema schema = engine->OpenTable("Table1");
     TRowStore rows;
     engine->ReadAll(rows);
-    {
-        const TJetVersion version = jetfixture::LayoutOf(path).version;
-        std::uint32_t page = 0;
-        for (const auto& [name, first] : jetfixture::NamedTables(path))
-            page = name == "Table1" ? first : page;
-        std::vector<TJetPropertyGroup> groups = jetfixture::ReadGroups(path, page);
-        UsualRules(groups, version);
-        jetfixture::WritePropertiesBlob(path, "Table1", jetfixture::BuildBlob(groups, version));
-    }
+    jetfixture::ChangeTableProperties(path, "Table1", UsualRules);
     std::vector<TValue> values = rows.GetRow(0);
     values[ColumnIndex(schema, "D")] = TValue::Integer(5000);
     std::string message = "<written>";
