@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "Exception.h"
 #include "Field.h"
+#include "NullFieldsText.h"
 
 bool NeedsValueOnInsert(const TField& field)
 {
@@ -26,13 +27,8 @@ std::vector<TField*> EmptyRequiredFields(const TDataSet& dataSet)
 
 std::string EmptyRequiredText(const std::vector<TField*>& fields)
 {
-    if (fields.size() == 1)
-        return FormatMessage("The field '%s' cannot contain a Null value.", {fields[0]->FieldName().toStdString()});
-    std::string names;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            names += i + 1 == fields.size() ? " and " : ", ";
-        names += "'" + fields[i]->FieldName().toStdString() + "'";
-    }
-    return FormatMessage("The fields %s cannot contain a Null value.", {names});
+    std::vector<std::string> names;
+    for (const TField* field : fields)
+        names.push_back(field->FieldName().toStdString());
+    return NullFieldsText(names);
 }

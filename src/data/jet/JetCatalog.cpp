@@ -1,15 +1,26 @@
 // The catalog is the system table MSysObjects, whose definition is on page
 // 2; it is read like any table. Of its columns this engine needs Id (the
-// object's TDEF page in the low 24 bits), Name, Type and Flags.
+// object's TDEF page in the low 24 bits), Name, Type and Flags, and LvProp
+// (the object's properties, JetProperties.h).
 
 #include "JetCatalog.h"
 
 #include "JetTableReader.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kTableType = 1;
 constexpr std::uint32_t kHiddenFlags = 0x80000002u;
+
+std::size_t CatalogColumn(const TJetTableDef& catalog, const char* name)
+{
+    for (std::size_t i = 0; i < catalog.columns.size(); ++i)
+        if (catalog.columns[i].name == name)
+            return i;
+    throw EJetDamaged(std::string("the table catalog has no column ") + name);
+}
 
 } // namespace
 
@@ -41,17 +52,57 @@ TJetTableDef ReadJetTable(const TJetFile& file, TJetLibmdb& libmdb, std::uint32_
     return def;
 }
 
+std::string ReadJetPropertiesBlob(const TJetFile& file, TJetLibmdb& libmdb, std::uint32_t page)
+{
+    const TJetTableDef catalog = ReadJetTable(file, libmdb, kJetCatalogPage);
+    const std::size_t idColumn = CatalogColumn(catalog, "Id"), typeColumn = CatalogColumn(catalog, "Type"),
+                      propColumn = CatalogColumn(catalog, "LvProp");
+    std::optional<std::string> blob;
+    TJetTableReader reader(file, libmdb, catalog);
+    reader.ForEachRow([&](const std::vector<TJetField>& fields) {
+        const TValue id = reader.Value(idColumn, fields[idColumn]);
+        const TValue type = reader.Value(typeColumn, fields[typeColumn]);
+        if (blob || id.Kind() != TValueKind::Integer || (std::uint32_t(id.AsInteger()) & 0x00FFFFFFu) != page ||
+            type.Kind() != TValueKind::Integer || type.AsInteger() != kTableType)
+            return;
+        const TValue props = reader.Value(propColumn, fields[propColumn]);
+        blob = props.Kind() == TValueKind::Blob ? std::string(props.AsBytes()) : std::string();
+    });
+    if (!blob)
+        throw EJetDamaged("the table catalog has no row for the table on page " + std::to_string(page));
+    return *blob;
+}
+
+TJetTableProperties ReadJetTableProperties(const TJetFile& file, TJetLibmdb& libmdb, const TJetTableDef& table)
+{
+    const std::string blob = ReadJetPropertiesBlob(file, libmdb, table.page);
+    std::vector<std::string> names;
+    for (const TJetColumn& c : table.columns)
+        names.push_back(c.name);
+    try {
+        const TJetBytes bytes(reinterpret_cast<const std::uint8_t*>(blob.data()), blob.size());
+        return JetTablePropertiesOf(
+            ParseJetProperties(bytes, file.Layout().version, [&](TJetBytes b) { return libmdb.Jet3Text(b); }), names);
+    } catch (const EJetDamaged& e) {
+        TJetTableProperties out;
+        out.columns.resize(names.size());
+        out.problem = e.what();
+        return out;
+    }
+}
+
+TJetTableDef ReadJetTableWithProperties(const TJetFile& file, TJetLibmdb& libmdb, std::uint32_t page)
+{
+    TJetTableDef def = ReadJetTable(file, libmdb, page);
+    def.properties = ReadJetTableProperties(file, libmdb, def);
+    return def;
+}
+
 std::vector<TJetCatalogTable> ReadJetCatalog(const TJetFile& file, TJetLibmdb& libmdb)
 {
     const TJetTableDef catalog = ReadJetTable(file, libmdb, kJetCatalogPage);
-    const auto find = [&](const char* name) {
-        for (std::size_t i = 0; i < catalog.columns.size(); ++i)
-            if (catalog.columns[i].name == name)
-                return i;
-        throw EJetDamaged(std::string("the table catalog has no column ") + name);
-    };
-    const std::size_t idColumn = find("Id"), nameColumn = find("Name"), typeColumn = find("Type"),
-                      flagsColumn = find("Flags");
+    const std::size_t idColumn = CatalogColumn(catalog, "Id"), nameColumn = CatalogColumn(catalog, "Name"),
+                      typeColumn = CatalogColumn(catalog, "Type"), flagsColumn = CatalogColumn(catalog, "Flags");
     std::vector<TJetCatalogTable> tables;
     TJetTableReader reader(file, libmdb, catalog);
     reader.ForEachRow([&](const std::vector<TJetField>& fields) {

@@ -18,6 +18,7 @@
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
 #include "JetPageCommit.h"
+#include "JetRecordRules.h"
 #include "JetReferences.h"
 #include "JetRow.h"
 #include "JetWrite.h"
@@ -85,12 +86,12 @@ int AddRow(std::vector<std::uint8_t>& page, const TJetLayout& l, TJetBytes row)
 
 } // namespace
 
-std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& values,
+std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, const std::vector<TValue>& posted,
                                  TJetRowPlace& place, std::optional<TFileIdentity>& renamed)
 {
     const TJetTableDef& table = *update.table;
     const std::size_t columns = table.columns.size();
-    if (values.size() != columns)
+    if (posted.size() != columns)
         throw EDatabaseError("The record does not match the table's columns.");
     TJetWriteLock lock(update.path, update.identity);
     const TJetLayout& layout = JetLayout(update.version);
@@ -100,6 +101,8 @@ std::vector<TValue> InsertJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
         const TJetTableDef def = RereadJetTableDef(file, table, update.path, "The record was not added");
+        // The file's field rules: defaults, Required, validation rules.
+        const std::vector<TValue> values = JetNewRecordValues(file, libmdb, def, posted);
 
         // The values as the row stores them; memo and OLE values too long
         // for the row go onto long-value pages.

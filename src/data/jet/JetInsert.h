@@ -4,7 +4,10 @@
 #include "JetUpdate.h"
 
 // Adds a row holding `values` (one per column of update.table; update.place
-// is not used) to the table: an AutoNumber column gets the next value of
+// is not used) to the table, after the file's field rules: columns posted
+// as NULL take their default values, and the record must keep Required,
+// Allow Zero Length and the validation rules (JetRecordRules.h). An
+// AutoNumber column gets the next value of
 // the table definition's counter, which moves on (a value posted there is
 // not used); the row goes onto the last data page of the table with room
 // for it, or onto a newly allocated page that joins the table's page maps;

@@ -188,7 +188,7 @@ void TJetStorage::Reopen(const TFileIdentity& identity)
         file_ = std::move(file);
         libmdb_ = std::make_unique<TJetLibmdb>(realPath_);
         if (page != 0)
-            table_ = ReadJetTable(*file_, *libmdb_, page);
+            table_ = ReadJetTableWithProperties(*file_, *libmdb_, page);
     } catch (const EJetDamaged& e) {
         Damaged(e);
     }
@@ -265,7 +265,7 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
     table_.reset();
     tableName_ = found->name;
     try {
-        table_ = ReadJetTable(*file_, *libmdb_, found->page);
+        table_ = ReadJetTableWithProperties(*file_, *libmdb_, found->page);
     } catch (const EJetDamaged& e) {
         Damaged(e);
     }
@@ -284,12 +284,15 @@ TTableSchema TJetStorage::OpenTable(const std::string& tableName)
                             : TTextCounting{TTextUnit::CodePageBytes, header_.codePage};
         // AutoNumber: a long counter, or a GUID the file makes up on insert.
         info.autoIncrement = c.IsAutomatic();
-        // Yes/no columns hold no NULL: an empty one is stored as No.
-        info.required = c.type == kJetBool;
-        info.hasDefault = c.type == kJetBool;
+        // Yes/no columns hold no NULL: an empty one is stored as No. Other
+        // columns as the file's properties say (Required, Default Value).
+        const std::size_t column = std::size_t(&c - table_->columns.data());
+        const TJetColumnProperties& rules = table_->properties.columns[column];
+        info.required = c.type == kJetBool || rules.required;
+        info.hasDefault = c.type == kJetBool || rules.defaultValue.has_value();
         // What can never be written here opens no editor; the grid tells
         // why when the user tries.
-        const std::string refusal = JetColumnRefusal(*table_, std::size_t(&c - table_->columns.data()));
+        const std::string refusal = JetColumnRefusal(*table_, column);
         info.readOnly = !refusal.empty();
         if (info.readOnly)
             info.readOnlyReason = JetColumnRefusalSentence(refusal);

@@ -2,6 +2,7 @@
 // The definition of one table (its TDEF) and the list of its data pages.
 
 #include "JetFile.h"
+#include "JetProperties.h"
 
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct TJetTableDef {
     std::uint16_t varColumnCount = 0;     // variable-length slots per row, deleted columns counted
     std::vector<TJetColumn> columns;      // by physical number, i.e. the table's column order
     std::vector<std::uint32_t> dataPages; // pages the usage map assigns to the table, ascending
+    // The field rules kept in the catalog (JetCatalog.h); ReadJetTableDef
+    // leaves them empty.
+    TJetTableProperties properties;
 };
 
 // Bytes of a column's value in the fixed-length area for the fixed types

@@ -38,6 +38,7 @@
 #include "JetIndexUpdate.h"
 #include "JetLongWrite.h"
 #include "JetPageCommit.h"
+#include "JetRecordRules.h"
 #include "JetReferences.h"
 #include "JetRow.h"
 #include "JetWrite.h"
@@ -164,6 +165,7 @@ std::vector<TValue> UpdateJetRow(const TJetUpdate& update, TJetLibmdb& libmdb, c
         RequireSameFile(update.path, update.identity);
         file.SetLayout(layout);
         const TJetTableDef def = RereadJetTableDef(file, table, update.path, "The change was not written");
+        CheckJetChangedRecord(file, libmdb, def, original, current); // the file's field rules
 
         // The row, where it was read, still holding the values read.
         std::vector<std::uint8_t> home, body;
