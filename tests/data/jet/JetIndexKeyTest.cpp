@@ -41,7 +41,7 @@ std::string Latin1Run()
 }
 
 // Stored text keys whose text holds a character without a known code.
-constexpr std::size_t kRefusedTexts = 2436;
+constexpr std::size_t kRefusedTexts = 3;
 
 } // namespace
 
@@ -142,8 +142,7 @@ TEST(JetIndexKey, EveryStoredKeyOfEveryFixtureIsBuiltAgain)
     // the whole Jet 4 table is confirmed by it.
     EXPECT_TRUE(latin1Proven);
     // Only texts with a character whose code is not known are refused, each
-    // naming it: the Greek, Cyrillic and CJK texts of testUnicodeCompV2003.mdb
-    // and the Jet 3 texts with characters no fixture proves.
+    // naming it: the Greek, Cyrillic and CJK texts of testUnicodeCompV2003.mdb.
     for (const std::string& r : refusals)
         EXPECT_NE(r.find("the place of the character "), std::string::npos) << r;
     EXPECT_EQ(refusals.size(), kRefusedTexts);
@@ -174,7 +173,12 @@ TEST(JetIndexKey, TextWithoutAKnownKeyIsRefusedNamingTheColumnAndTheCharacter)
         {TJetVersion::Jet4, "", "an empty text"},
         {TJetVersion::Jet4, "Fiat ", "ends in a space"},
         {TJetVersion::Jet3, "Tabl1", ""},
-        {TJetVersion::Jet3, "Zeta", "the character 'Z' (U+005A)"},
+        {TJetVersion::Jet3, "Zeta 9, O'Neil & Co. \xE2\x82\xAC", ""},
+        {TJetVersion::Jet3, "Aa-\xC3\xA9a", ""},
+        {TJetVersion::Jet3, "Jos\xC3\xA9", "the character 'J' (U+004A)"},
+        // Whether "M" takes a place among the accents is not known.
+        {TJetVersion::Jet3, "M\xC3\xBCller", "the character 'M' (U+004D)"},
+        {TJetVersion::Jet3, "\xD0\x96uk", "the character '\xD0\x96' (U+0416)"},
     };
     for (const auto& c : cases) {
         try {
