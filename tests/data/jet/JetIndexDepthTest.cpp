@@ -6,7 +6,7 @@
 // every step the table reads back as a model of it says, the checker finds
 // what it found on the fixture, and every index holds exactly the keys of
 // the rows; mdb-export and mdb-reader read the deep tree's table as the
-// model says.
+// model says. (One test per file version, each well within its time limit.)
 
 #include "JetCatalog.h"
 #include "JetCheck.h"
@@ -157,138 +157,146 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& alp
     return out;
 }
 
+struct TCase {
+    const char* name;
+    const char* fixture;
+    const char* table;
+    const char* column;      // the indexed text column the sequence writes
+    const char* unique;      // a unique text column that needs a value of its own, or nullptr
+    const char* required;    // a yes/no column that needs a value, or nullptr
+    std::size_t minLength, maxLength;
+    std::vector<std::string> alphabet;
+    int grow;                // steps of the growing phase once the tree has three levels
+    unsigned seed;
+};
+
+void GrowAndShrink(const TCase& c)
+{
+    SCOPED_TRACE(c.name);
+    jetfixture::TScratch scratch;
+    const std::string path = scratch.Path(c.fixture);
+    jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
+    const std::vector<std::string> problems = ProblemTexts(path);
+    ASSERT_EQ(IndexDepth(path, c.table, c.column), 1);
+
+    std::mt19937 random(c.seed);
+    std::multiset<std::string> model, ours; // the column's values: all rows', and those the sequence wrote
+    std::size_t column = 0, unique = 0, required = 0;
+    {
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        column = ColumnIndex(schema, c.column);
+        unique = c.unique ? ColumnIndex(schema, c.unique) : 0;
+        required = c.required ? ColumnIndex(schema, c.required) : 0;
+        TRowStore rows;
+        engine->ReadAll(rows);
+        for (std::size_t r = 0; r < rows.RowCount(); ++r)
+            model.insert(std::string(rows.Get(r, column).AsBytes()));
+    }
+    int deepest = 0;
+    const auto step = [&](int n, bool growing) {
+        SCOPED_TRACE(n);
+        auto engine = OpenJetStorage(path);
+        const TTableSchema schema = engine->OpenTable(c.table);
+        TRowStore rows;
+        engine->ReadAll(rows);
+        std::vector<std::size_t> mine; // rows the sequence wrote: their keys are all known
+        for (std::size_t r = 0; r < rows.RowCount(); ++r)
+            if (ours.count(std::string(rows.Get(r, column).AsBytes())))
+                mine.push_back(r);
+        const unsigned dice = random() % 20;
+        const std::string text = RandomText(random, c.alphabet,
+                                            c.minLength + random() % (c.maxLength - c.minLength + 1));
+        if (mine.empty() || (growing && dice < 14)) {
+            std::vector<TValue> values(schema.columns.size());
+            values[column] = TValue::Text(text);
+            if (c.unique)
+                values[unique] = TValue::Text(RandomText(random, c.alphabet, 40));
+            if (c.required)
+                values[required] = TValue::Integer(0);
+            std::int64_t key = 0;
+            engine->Insert(values, key);
+            model.insert(text);
+            ours.insert(text);
+        } else if (growing && dice < 17) {
+            // A new text of as many characters (all stored in one byte
+            // each), so that the row keeps its size.
+            const std::size_t r = mine[random() % mine.size()];
+            const std::string_view old = rows.Get(r, column).AsBytes();
+            const std::size_t length = std::size_t(
+                std::count_if(old.begin(), old.end(), [](char b) { return (b & 0xC0) != 0x80; }));
+            const std::string edited = RandomText(random, c.alphabet, length);
+            std::vector<TValue> after = rows.GetRow(r);
+            after[column] = TValue::Text(edited);
+            engine->Update(rows.Key(r), rows.GetRow(r), after);
+            const std::string before(rows.Get(r, column).AsBytes());
+            model.erase(model.find(before));
+            ours.erase(ours.find(before));
+            model.insert(edited);
+            ours.insert(edited);
+        } else {
+            const std::size_t r = mine[random() % mine.size()];
+            engine->Delete(rows.Key(r), rows.GetRow(r));
+            const std::string before(rows.Get(r, column).AsBytes());
+            model.erase(model.find(before));
+            ours.erase(ours.find(before));
+        }
+        engine.reset();
+
+        auto second = OpenJetStorage(path);
+        second->OpenTable(c.table);
+        TRowStore back;
+        second->ReadAll(back);
+        std::multiset<std::string> read;
+        for (std::size_t r = 0; r < back.RowCount(); ++r)
+            read.insert(std::string(back.Get(r, column).AsBytes()));
+        ASSERT_TRUE(read == model);
+        ASSERT_EQ(ProblemTexts(path), problems);
+        ASSERT_EQ(IndexMismatches(path), std::vector<std::string>());
+        deepest = std::max(deepest, IndexDepth(path, c.table, c.column));
+    };
+    // Until the tree has three levels, and some steps on: at most 1000.
+    int n = 0;
+    for (int more = c.grow; n < 1000 && more > 0 && !::testing::Test::HasFatalFailure(); ++n) {
+        step(n, true);
+        if (deepest >= 3)
+            --more;
+    }
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_GE(deepest, 3);
+    ExpectExported(path, c.table, c.column, ours);
+    if (const auto theirs = ReadByMdbReader(path, c.table, c.column)) {
+        EXPECT_EQ(*theirs, model);
+    }
+
+    // Every row the sequence wrote goes again: the tree shrinks level by
+    // level back to a root leaf.
+    for (; !ours.empty() && !::testing::Test::HasFatalFailure(); ++n)
+        step(n, false);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(IndexDepth(path, c.table, c.column), 1);
+    if (const auto theirs = ReadByMdbReader(path, c.table, c.column)) {
+        EXPECT_EQ(*theirs, model);
+    }
+}
+
 } // namespace
 
-TEST(JetIndexDepth, RandomInsertsEditsAndDeletesGrowAndShrinkATreeOfThreeLevels)
+TEST(JetIndexDepth, Jet3RandomInsertsEditsAndDeletesGrowAndShrinkATreeOfThreeLevels)
 {
-    struct TCase {
-        const char* name;
-        const char* fixture;
-        const char* table;
-        const char* column;      // the indexed text column the sequence writes
-        const char* unique;      // a unique text column that needs a value of its own, or nullptr
-        const char* required;    // a yes/no column that needs a value, or nullptr
-        std::size_t minLength, maxLength;
-        std::vector<std::string> alphabet;
-        int grow;                // steps of the growing phase once the tree has three levels
-        unsigned seed;
-    };
-    const std::vector<std::string> jet3 = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
-                                           "o", "p", "q", "r", "s", "t", "u", "y", "1", "2", "3", "4"};
-    const std::vector<std::string> jet4 = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
-                                           "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "A", "Q",
-                                           " ", "-", "0", "7", "\xC3\xA4", "\xC3\xA9", "\xC3\x9F", "\xC3\xB1"};
-    const TCase cases[] = {
-        {"Jet 3, 2 KB pages", "testV1997.mdb", "Table1", "B", "A", "I", 60, 100, jet3, 40, 7},
-        {"Jet 4, 4 KB pages", "testUnicodeCompV2003.mdb", "Table", "Unicode", nullptr, nullptr, 200, 250, jet4, 40,
-         11},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        jetfixture::TScratch scratch;
-        const std::string path = scratch.Path(c.fixture);
-        jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
-        const std::vector<std::string> problems = ProblemTexts(path);
-        ASSERT_EQ(IndexDepth(path, c.table, c.column), 1);
+    GrowAndShrink({"Jet 3, 2 KB pages", "testV1997.mdb", "Table1", "B", "A", "I", 60, 100,
+                   {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
+                    "t", "u", "v", "w", "x", "y", "z", "0", "7", " ", "-", "'"},
+                   40, 7});
+}
 
-        std::mt19937 random(c.seed);
-        std::multiset<std::string> model, ours; // the column's values: all rows', and those the sequence wrote
-        std::size_t column = 0, unique = 0, required = 0;
-        {
-            auto engine = OpenJetStorage(path);
-            const TTableSchema schema = engine->OpenTable(c.table);
-            column = ColumnIndex(schema, c.column);
-            unique = c.unique ? ColumnIndex(schema, c.unique) : 0;
-            required = c.required ? ColumnIndex(schema, c.required) : 0;
-            TRowStore rows;
-            engine->ReadAll(rows);
-            for (std::size_t r = 0; r < rows.RowCount(); ++r)
-                model.insert(std::string(rows.Get(r, column).AsBytes()));
-        }
-        int deepest = 0;
-        const auto step = [&](int n, bool growing) {
-            SCOPED_TRACE(n);
-            auto engine = OpenJetStorage(path);
-            const TTableSchema schema = engine->OpenTable(c.table);
-            TRowStore rows;
-            engine->ReadAll(rows);
-            std::vector<std::size_t> mine; // rows the sequence wrote: their keys are all known
-            for (std::size_t r = 0; r < rows.RowCount(); ++r)
-                if (ours.count(std::string(rows.Get(r, column).AsBytes())))
-                    mine.push_back(r);
-            const unsigned dice = random() % 20;
-            const std::string text = RandomText(random, c.alphabet,
-                                                c.minLength + random() % (c.maxLength - c.minLength + 1));
-            if (mine.empty() || (growing && dice < 14)) {
-                std::vector<TValue> values(schema.columns.size());
-                values[column] = TValue::Text(text);
-                if (c.unique)
-                    values[unique] = TValue::Text(RandomText(random, c.alphabet, 40));
-                if (c.required)
-                    values[required] = TValue::Integer(0);
-                std::int64_t key = 0;
-                engine->Insert(values, key);
-                model.insert(text);
-                ours.insert(text);
-            } else if (growing && dice < 17) {
-                // A new text of as many characters (all stored in one byte
-                // each), so that the row keeps its size.
-                const std::size_t r = mine[random() % mine.size()];
-                const std::string_view old = rows.Get(r, column).AsBytes();
-                const std::size_t length = std::size_t(
-                    std::count_if(old.begin(), old.end(), [](char b) { return (b & 0xC0) != 0x80; }));
-                const std::string edited = RandomText(random, c.alphabet, length);
-                std::vector<TValue> after = rows.GetRow(r);
-                after[column] = TValue::Text(edited);
-                engine->Update(rows.Key(r), rows.GetRow(r), after);
-                const std::string before(rows.Get(r, column).AsBytes());
-                model.erase(model.find(before));
-                ours.erase(ours.find(before));
-                model.insert(edited);
-                ours.insert(edited);
-            } else {
-                const std::size_t r = mine[random() % mine.size()];
-                engine->Delete(rows.Key(r), rows.GetRow(r));
-                const std::string before(rows.Get(r, column).AsBytes());
-                model.erase(model.find(before));
-                ours.erase(ours.find(before));
-            }
-            engine.reset();
-
-            auto second = OpenJetStorage(path);
-            second->OpenTable(c.table);
-            TRowStore back;
-            second->ReadAll(back);
-            std::multiset<std::string> read;
-            for (std::size_t r = 0; r < back.RowCount(); ++r)
-                read.insert(std::string(back.Get(r, column).AsBytes()));
-            ASSERT_TRUE(read == model);
-            ASSERT_EQ(ProblemTexts(path), problems);
-            ASSERT_EQ(IndexMismatches(path), std::vector<std::string>());
-            deepest = std::max(deepest, IndexDepth(path, c.table, c.column));
-        };
-        // Until the tree has three levels, and some steps on: at most 1000.
-        int n = 0;
-        for (int more = c.grow; n < 1000 && more > 0 && !HasFatalFailure(); ++n) {
-            step(n, true);
-            if (deepest >= 3)
-                --more;
-        }
-        if (HasFatalFailure())
-            return;
-        EXPECT_GE(deepest, 3);
-        ExpectExported(path, c.table, c.column, ours);
-        if (const auto theirs = ReadByMdbReader(path, c.table, c.column))
-            EXPECT_EQ(*theirs, model);
-
-        // Every row the sequence wrote goes again: the tree shrinks level by
-        // level back to a root leaf.
-        for (; !ours.empty() && !HasFatalFailure(); ++n)
-            step(n, false);
-        if (HasFatalFailure())
-            return;
-        EXPECT_EQ(IndexDepth(path, c.table, c.column), 1);
-        if (const auto theirs = ReadByMdbReader(path, c.table, c.column))
-            EXPECT_EQ(*theirs, model);
-    }
+TEST(JetIndexDepth, Jet4RandomInsertsEditsAndDeletesGrowAndShrinkATreeOfThreeLevels)
+{
+    GrowAndShrink({"Jet 4, 4 KB pages", "testUnicodeCompV2003.mdb", "Table", "Unicode", nullptr, nullptr, 200, 250,
+                   {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
+                    "t", "u", "v", "w", "x", "y", "z", "A", "Q", " ", "-", "0", "7", "\xC3\xA4", "\xC3\xA9",
+                    "\xC3\x9F", "\xC3\xB1"},
+                   40, 11});
 }
