@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config ccache
           qt6-base-dev libsqlite3-dev sqlite3 mdbtools-dev mdbtools
           libgtest-dev fonts-wine xvfb xauth x11-apps xdotool xclip
           desktop-file-utils appstream dpkg-dev
-          libpq-dev postgresql)
+          libpq-dev postgresql
+          xfsprogs) # an XFS image with reflinks for bench/jet/jet_commit_bench
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,8 +1,11 @@
-// One post to a genuine Access file (an update of one long value of
-// testV2003.mdb's Table1, committed through a checked copy) against a bare
-// copy-flush-rename of the same file, on a 10 MB and a 200 MB file: the
-// fixture padded with empty pages. Prints the medians, their ratio, and
-// whether the file system cloned the file (FICLONE) or it was copied.
+// Posts to a genuine Access file, each committed through a checked copy,
+// against a bare copy-flush-rename of the same file, on a 10 MB and a
+// 200 MB file: testV2003.mdb padded with empty pages. The posts: an edit of
+// a value no index covers (Long Integer E of Table1) in place; a new record
+// (entries in the indexes on A, its primary key, and on B); an edit of the
+// indexed column B; a delete of one of the new records. Prints the medians,
+// each post against the bare copy and against the plain edit, and whether
+// the file system cloned the file (FICLONE) or it was copied.
 //
 // Usage: jet_commit_bench [folder] [repetitions]
 // The files are made in `folder` (default: the current folder), which
@@ -85,12 +88,52 @@ int main(int argc, char** argv)
                 current = engine->Update(rows.Key(0), current, next);
             });
             const bool cloned = LastJetCommitCloned();
+
+            // New records, each with keys of its own in both indexes (texts of
+            // one length, so that an edit keeps the record's size).
+            const std::size_t columns = current.size();
+            std::vector<std::pair<std::int64_t, std::vector<TValue>>> added;
+            int serial = 0;
+            const auto text = [&](const char* prefix) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%s%07d", prefix, ++serial);
+                return TValue::Text(buffer);
+            };
+            const double insertMs = MedianMs(repetitions, [&] {
+                std::vector<TValue> values(columns);
+                values[0] = text("key");
+                values[1] = text("name");
+                values[8] = TValue::Integer(0);
+                std::int64_t key = 0;
+                std::vector<TValue> stored = engine->Insert(values, key);
+                added.emplace_back(key, std::move(stored));
+            });
+            std::size_t edited = 0;
+            const double editMs = MedianMs(repetitions, [&] {
+                auto& [key, values] = added[edited++ % added.size()];
+                std::vector<TValue> next = values;
+                next[1] = text("name");
+                values = engine->Update(key, values, next);
+            });
+            const double deleteMs = MedianMs(repetitions, [&] {
+                engine->Delete(added.back().first, added.back().second);
+                added.pop_back();
+            });
             engine.reset();
             const double bareMs = MedianMs(repetitions, [&] { BareCopyFlushRename(path); });
-            std::printf("%3llu MB: post %9.3f ms (%s), bare copy-flush-rename %9.3f ms, ratio %.2f (median of %d)\n",
-                        static_cast<unsigned long long>(megabytes), postMs,
-                        cloned ? "cloned with FICLONE" : "copied, no FICLONE here", bareMs, postMs / bareMs,
-                        repetitions);
+            std::printf("%3llu MB (%s, median of %d): bare copy-flush-rename %9.3f ms\n",
+                        static_cast<unsigned long long>(megabytes),
+                        cloned ? "cloned with FICLONE" : "copied, no FICLONE here", repetitions, bareMs);
+            const struct {
+                const char* name;
+                double ms;
+            } posts[] = {{"edit of a value no index covers", postMs},
+                         {"new record (two indexes)", insertMs},
+                         {"edit of an indexed column", editMs},
+                         {"delete (two indexes)", deleteMs}};
+            for (const auto& post : posts)
+                std::printf("    %-32s %9.3f ms: %.2f x the bare copy, %.2f x the plain edit\n", post.name,
+                            post.ms, post.ms / bareMs, post.ms / postMs);
             std::filesystem::remove(path);
         }
     } catch (const Exception& e) {

@@ -6,13 +6,17 @@
 // Per column of the index, in order: a flag byte, 0x7F for a value and 0x00
 // for NULL, then the value's bytes; a column sorted from high to low stores
 // the complement of every one of those bytes (0x80 ..., 0xFF for NULL).
-// A Long Integer is stored big-endian with its sign bit flipped. Text is
-// stored as sort codes (JetIndexText.cpp): Access compares text without
-// regard to case, so "A" and "a" give the same key.
+// Numbers, currency and dates are stored most significant byte first, with
+// the sign handled so that the bytes sort as the values do (JetIndexKey.cpp
+// says how per type); yes/no as one byte; a GUID as its 16 bytes in two
+// runs. Text is stored as sort codes (JetIndexText.cpp): Access compares
+// text without regard to case, so "A" and "a" give the same key.
 //
-// Only what the genuine files in tests/fixtures/jet show is encoded: Long
-// Integer and Text keys, and text made of the characters whose codes those
-// files prove. Anything else is refused, never written with a guessed key.
+// Only what the genuine files in tests/fixtures/jet show is encoded: keys of
+// yes/no, Byte, Integer, Long Integer, Currency, Single, Double, Date/Time,
+// GUID and Text columns, and text made of the characters whose codes those
+// files prove. Anything else (binary, memo, OLE, decimal columns, other
+// characters) is refused, never written with a guessed key.
 
 #include "Exception.h"
 #include "JetTableDef.h"
