@@ -325,7 +325,7 @@ TEST(JetRelationships, RefusedWritesNameTheRelationshipAndLeaveTheFileAsItWas)
     }
 }
 
-// Writes that keep every relationship whole go through: a foreign key left
+// Writes that keep every relationship whole go through: a foreign key set to
 // NULL, foreign keys naming existing rows, an edit of a foreign key to
 // another existing row, the delete of a row no one refers to.
 TEST(JetRelationships, WritesThatKeepTheRelationshipsGoThrough)
@@ -341,7 +341,13 @@ TEST(JetRelationships, WritesThatKeepTheRelationshipsGoThrough)
         values[2] = TValue::Integer(12);
         values[3] = TValue::Text("no Table2 row");
         std::int64_t key = 0;
-        engine->Insert(values, key); // otherfk1 NULL
+        engine->Insert(values, key); // otherfk1 and otherfk3 left empty take their default, 0
+        TRow fourth = RowWithId(*engine, schema, "Table1", 4);
+        ASSERT_EQ(fourth.values[1].Kind(), TValueKind::Integer);
+        ASSERT_EQ(fourth.values[1].AsInteger(), 0);
+        std::vector<TValue> cleared = fourth.values;
+        cleared[1] = TValue(); // a NULL foreign key refers to nothing
+        engine->Update(fourth.key, fourth.values, cleared);
         values = {TValue::Integer(5), TValue::Integer(2), TValue::Integer(12), TValue::Text("both"), TValue::Integer(0)};
         engine->Insert(values, key);
         TRow row = RowWithId(*engine, schema, "Table1", 0);
@@ -353,7 +359,7 @@ TEST(JetRelationships, WritesThatKeepTheRelationshipsGoThrough)
         row = RowWithId(*engine, schema, "Table2", 0);
         engine->Delete(row.key, row.values); // no row refers to 0 any more
 
-        copy.Expect({kTable1[0], "0,2,10,\"baz0\",0", kTable1[2], kTable1[3], kTable1[4], "4,,12,\"no Table2 row\",",
+        copy.Expect({kTable1[0], "0,2,10,\"baz0\",0", kTable1[2], kTable1[3], kTable1[4], "4,,12,\"no Table2 row\",0",
                      "5,2,12,\"both\",0"},
                     {kTable2[0], kTable2[2], kTable2[3]}, kTable3);
     }
