@@ -5,6 +5,7 @@
 // columns, shown and written like any other.
 
 #include "Exception.h"
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetColumnFlags.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 class JetAutomaticColumnTest : public ::testing::Test
 {
@@ -137,6 +130,6 @@ TEST_F(JetAutomaticColumnTest, TheGuidFlagOnColumnsOfOtherTypesLocksNothing)
             EXPECT_TRUE(got.Kind() == TValueKind::Float && got.AsFloat() == c.value.AsFloat());
         else
             EXPECT_EQ(got, c.value);
-        EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(c.fixture)));
+        EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path(c.fixture)));
     }
 }

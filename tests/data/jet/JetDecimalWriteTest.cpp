@@ -8,6 +8,7 @@
 // what it found before, and a fresh engine and mdb-export read the value.
 
 #include "Exception.h"
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetFixtureTables.h"
@@ -20,14 +21,6 @@
 namespace {
 
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // Copies `fixture` to `to` with the precision and scale of `column` of
 // table "test" set as given (a column created so; the stored counts then
@@ -121,7 +114,7 @@ TEST(JetDecimalWrite, EveryDigitIsKeptAndWhatTheColumnCannotHoldIsRefused)
         jetfixture::TScratch scratch;
         const std::string path = scratch.Path("cars.mdb");
         CopyWithPrecision(fixture, path, c.column, c.precision, c.scale);
-        const std::vector<std::string> problems = ProblemTexts(path);
+        const std::vector<std::string> problems = JetProblemTexts(path);
         const std::string before = jetfixture::ReadBytes(path);
         jetfixture::TOpenedTable o = jetfixture::OpenTableRead(path, "test");
         const std::size_t column = ColumnIndex(o.schema, c.column);
@@ -142,7 +135,7 @@ TEST(JetDecimalWrite, EveryDigitIsKeptAndWhatTheColumnCannotHoldIsRefused)
         EXPECT_EQ(refusal, "");
         if (!refusal.empty())
             continue;
-        EXPECT_EQ(ProblemTexts(path), problems);
+        EXPECT_EQ(JetProblemTexts(path), problems);
         const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, "test");
         EXPECT_EQ(fresh.rows.Get(0, column), TValue::Text(c.reads));
         for (std::size_t k = 0; k < o.schema.columns.size(); ++k) {

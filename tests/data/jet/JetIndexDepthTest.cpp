@@ -8,6 +8,7 @@
 // the rows; mdb-export and mdb-reader read the deep tree's table as the
 // model says. (One test per file version, each well within its time limit.)
 
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetIndexCheck.h"
@@ -29,14 +30,6 @@ namespace {
 using jetfixture::IndexMismatches;
 using jetfixture::Path;
 using jetfixture::VersionOf;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // The levels of the index of `table` on the column `column` alone.
 int IndexDepth(const std::string& path, const std::string& tableName, const std::string& column)
@@ -176,7 +169,7 @@ void GrowAndShrink(const TCase& c)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path(c.fixture);
     jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(c.fixture)));
-    const std::vector<std::string> problems = ProblemTexts(path);
+    const std::vector<std::string> problems = JetProblemTexts(path);
     ASSERT_EQ(IndexDepth(path, c.table, c.column), 1);
 
     std::mt19937 random(c.seed);
@@ -251,7 +244,7 @@ void GrowAndShrink(const TCase& c)
         for (std::size_t r = 0; r < back.RowCount(); ++r)
             read.insert(std::string(back.Get(r, column).AsBytes()));
         ASSERT_TRUE(read == model);
-        ASSERT_EQ(ProblemTexts(path), problems);
+        ASSERT_EQ(JetProblemTexts(path), problems);
         ASSERT_EQ(IndexMismatches(path), std::vector<std::string>());
         deepest = std::max(deepest, IndexDepth(path, c.table, c.column));
     };

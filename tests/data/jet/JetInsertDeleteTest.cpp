@@ -5,6 +5,7 @@
 // and every index holds exactly the keys of the rows. Refused writes leave
 // the file byte for byte as it was.
 
+#include "JetPageCommit.h"
 #include "JetCheck.h"
 #include "JetFixtureTables.h"
 #include "JetIndexCheck.h"
@@ -18,14 +19,6 @@ namespace {
 using jetfixture::IndexMismatches;
 using jetfixture::Path;
 
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
-
 struct TCopy {
     jetfixture::TScratch scratch;
     std::string path;
@@ -33,11 +26,11 @@ struct TCopy {
     explicit TCopy(const std::string& fixture) : path(scratch.Path(fixture))
     {
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
-        problems = ProblemTexts(path);
+        problems = JetProblemTexts(path);
     }
     void ExpectSound() const
     {
-        EXPECT_EQ(ProblemTexts(path), problems);
+        EXPECT_EQ(JetProblemTexts(path), problems);
         EXPECT_EQ(IndexMismatches(path), std::vector<std::string>());
     }
 };

@@ -9,6 +9,7 @@
 // stored values.
 
 #include "Exception.h"
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetCommit.h"
@@ -27,14 +28,6 @@
 namespace {
 
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // `piece` repeated until the text holds at least `bytes` bytes of UTF-8.
 std::string Repeat(const std::string& piece, std::size_t bytes)
@@ -137,7 +130,7 @@ TEST(JetLongValueWrite, ValuesOfEveryLengthAreWrittenAndReadBack)
             ADD_FAILURE() << e.Message();
             continue;
         }
-        EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(c.fixture)));
+        EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path(c.fixture)));
         const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, c.table);
         ASSERT_EQ(fresh.rows.RowCount(), o.rows.RowCount());
         for (std::size_t r = 0; r < o.rows.RowCount(); ++r)
@@ -175,7 +168,7 @@ TEST(JetLongValueWrite, RepeatedEditsReuseThePagesTheyFree)
     // At their longest the two memos take 12,000 and 6,000 bytes: five
     // 4 KiB pages, and a few more where they share pages with room.
     EXPECT_LE(UsedPages(path), UsedPages(Path("test2V2003.mdb")) + 7);
-    EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("test2V2003.mdb")));
+    EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path("test2V2003.mdb")));
     const jetfixture::TOpenedTable fresh = jetfixture::OpenTableRead(path, "MSP_PROJECTS");
     EXPECT_EQ(fresh.rows.Get(0, author), current[author]);
     EXPECT_EQ(fresh.rows.Get(0, company), current[company]);
@@ -253,7 +246,7 @@ TEST(JetLongValueWrite, TextIsCompressedWhereTheColumnAllowsIt)
         const std::string stored = StoredFields(path, c.table, c.column).front();
         EXPECT_EQ(o.schema.columns[column].type == ftMemo ? stored.substr(12) : stored, c.stored);
         EXPECT_EQ(jetfixture::OpenTableRead(path, c.table).rows.Get(0, column), TValue::Text(c.text));
-        EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path(c.fixture)));
+        EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path(c.fixture)));
     }
 }
 
@@ -293,14 +286,14 @@ TEST(JetLongValueWrite, Jet3LongValuePagesReadBackAndAreGivenBack)
         for (std::size_t i = 0; i < values.size(); ++i)
             EXPECT_TRUE(ReadJetLongValue(fields[i], cache, file) == values[i]) << "value " << i;
     }
-    EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("testV1997.mdb")));
+    EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path("testV1997.mdb")));
 
     commit([&](TJetLongValueWriter& writer) {
         for (const std::vector<std::uint8_t>& field : fields)
             writer.Free(field);
     });
     EXPECT_EQ(UsedPages(path), usedBefore);
-    EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("testV1997.mdb")));
+    EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path("testV1997.mdb")));
 }
 
 // A long value that makes the file grow is written all or nothing too: a
@@ -327,7 +320,7 @@ TEST(JetLongValueWrite, AFailedCommitOfAGrowingFileLeavesItAsItWas)
     o.engine->Update(o.rows.Key(0), o.rows.GetRow(0), after);
     EXPECT_GT(jetfixture::ReadBytes(path).size(), original.size());
     EXPECT_EQ(jetfixture::OpenTableRead(path, "test").rows.Get(0, column), after[column]);
-    EXPECT_EQ(ProblemTexts(path), ProblemTexts(Path("fixedNumericTestV2003.mdb")));
+    EXPECT_EQ(JetProblemTexts(path), JetProblemTexts(Path("fixedNumericTestV2003.mdb")));
 }
 
 // A value that would grow the file beyond the 2 GB Access opens is refused

@@ -4,6 +4,7 @@
 // values and validation rules. Each copy is checked first: mdb-prop reads
 // the rules back and the checker finds what it found on the fixture.
 
+#include "JetPageCommit.h"
 #include "JetCheck.h"
 #include "JetFixtures.h"
 #include "JetPropertiesFixture.h"
@@ -16,14 +17,6 @@
 namespace {
 
 using jetfixture::Path;
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 std::string RunTool(const char* program, const std::string& path, const std::string& table)
 {
@@ -61,9 +54,9 @@ struct TRulesCopy {
     TRulesCopy(const std::string& fixture, const TRules& rules) : path(scratch.Path(fixture))
     {
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
-        problems = ProblemTexts(path);
+        problems = JetProblemTexts(path);
         jetfixture::ChangeTableProperties(path, "Table1", rules);
-        EXPECT_EQ(ProblemTexts(path), problems);
+        EXPECT_EQ(JetProblemTexts(path), problems);
     }
 };
 
@@ -127,7 +120,7 @@ TEST(JetRecordRules, ANewRecordTakesTheDefaultsOfTheColumnsLeftEmpty)
         EXPECT_EQ(back[ColumnIndex(schema, "C")], TValue::Integer(0));   // the fixture's own default
         EXPECT_EQ(back[ColumnIndex(schema, "H")], TValue::Text("0.0000"));
         EXPECT_TRUE(back[ColumnIndex(schema, "F")].Kind() == TValueKind::Float);
-        EXPECT_EQ(ProblemTexts(copy.path), copy.problems);
+        EXPECT_EQ(JetProblemTexts(copy.path), copy.problems);
         // The independent reader sees the defaults too.
         const std::string exported = RunTool("mdb-export", copy.path, "Table1");
         EXPECT_NE(exported.find("\"bed\",\"cab\",0,7,42,0,"), std::string::npos) << exported;
@@ -193,7 +186,7 @@ TEST(JetRecordRules, WritesThatBreakARuleAreRefusedAndTheFileStays)
         values[ColumnIndex(schema, "F")] = TValue();
         engine->Update(rows.Key(0), rows.GetRow(0), values);
         EXPECT_EQ(ReadTable(copy.path).GetRow(0), values);
-        EXPECT_EQ(ProblemTexts(copy.path), copy.problems);
+        EXPECT_EQ(JetProblemTexts(copy.path), copy.problems);
     }
 }
 

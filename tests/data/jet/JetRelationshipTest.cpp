@@ -14,6 +14,7 @@
 // fixture, every index holding exactly its rows' keys, and the rows of
 // every table as expected through our engine and mdb-export.
 
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetDelete.h"
 #include "JetCheck.h"
@@ -33,14 +34,6 @@ namespace {
 using jetfixture::Path;
 
 const char* const kFixtures[] = {"indexTestV2003.mdb", "indexTestV1997.mdb"};
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 // A table's rows as mdb-export prints them, one line each, header first.
 std::vector<std::string> Exported(const std::string& path, const std::string& table)
@@ -94,13 +87,13 @@ struct TCopy {
     explicit TCopy(const std::string& fixture) : path(scratch.Path(fixture))
     {
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path(fixture)));
-        problems = ProblemTexts(path);
+        problems = JetProblemTexts(path);
     }
     // The checker, the indexes, and each table through both readers.
     void Expect(const std::vector<std::string>& t1, const std::vector<std::string>& t2,
                 const std::vector<std::string>& t3) const
     {
-        EXPECT_EQ(ProblemTexts(path), problems);
+        EXPECT_EQ(JetProblemTexts(path), problems);
         EXPECT_EQ(jetfixture::IndexMismatches(path), std::vector<std::string>());
         const std::pair<const char*, const std::vector<std::string>*> tables[] = {
             {"Table1", &t1}, {"Table2", &t2}, {"Table3", &t3}};
@@ -412,7 +405,7 @@ TEST(JetRelationships, AlteredRelationshipsOfTheFixture)
         AlterRelationship(copy.path, "Table3Table1",
                           {{"szColumn", TValue::Text("data")}, {"szReferencedColumn", TValue::Text("data")}});
         const std::string altered = jetfixture::ReadBytes(copy.path);
-        copy.problems = ProblemTexts(copy.path);
+        copy.problems = JetProblemTexts(copy.path);
         auto engine = OpenJetStorage(copy.path);
         TTableSchema schema;
         TRow row = RowWithId(*engine, schema, "Table1", 0);
@@ -450,13 +443,13 @@ TEST(JetRelationships, AlteredRelationshipsOfTheFixture)
         SCOPED_TRACE("not enforced, then deletes cascading");
         TCopy copy(kFixture);
         AlterRelationship(copy.path, "Table3Table1", {{"grbit", TValue::Integer(0x100 | 0x2)}});
-        copy.problems = ProblemTexts(copy.path);
+        copy.problems = JetProblemTexts(copy.path);
         auto engine = OpenJetStorage(copy.path);
         TTableSchema schema;
         TRow row = RowWithId(*engine, schema, "Table3", 13);
         engine->Delete(row.key, row.values); // Table1 row 3 refers to nothing now, as Access allows here
         AlterRelationship(copy.path, "Table3Table1", {{"grbit", TValue::Integer(0x1000)}});
-        copy.problems = ProblemTexts(copy.path);
+        copy.problems = JetProblemTexts(copy.path);
         engine = OpenJetStorage(copy.path);
         row = RowWithId(*engine, schema, "Table3", 11);
         engine->Delete(row.key, row.values);
@@ -530,6 +523,6 @@ TEST(JetRelationships, CascadesReachTheRowsThatReferToTheCascadedRows)
     EXPECT_EQ(ids(read(copy.path, "MSysNavPaneGroupToObjects"), "Id"), std::multiset<std::int64_t>{});
     EXPECT_EQ(Exported(copy.path, "MSysNavPaneGroups").size(), 4u); // the header and 3 rows
     EXPECT_EQ(Exported(copy.path, "MSysNavPaneGroupToObjects").size(), 1u);
-    EXPECT_EQ(ProblemTexts(copy.path), copy.problems);
+    EXPECT_EQ(JetProblemTexts(copy.path), copy.problems);
     EXPECT_EQ(jetfixture::IndexMismatches(copy.path), std::vector<std::string>());
 }

@@ -6,6 +6,7 @@
 // byte as it was.
 
 #include "Exception.h"
+#include "JetPageCommit.h"
 #include "JetCatalog.h"
 #include "JetCheck.h"
 #include "JetFixtures.h"
@@ -34,14 +35,6 @@ struct TWriteCase {
     const char* exported;    // what mdb-export shows afterwards
     std::uint32_t page = 0;  // the page that must change; 0: the row's data page, whichever it is
 };
-
-std::vector<std::string> ProblemTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    for (const TJetProblem& p : CheckJetFile(path))
-        texts.push_back(p.Text());
-    return texts;
-}
 
 std::vector<std::string> SplitCsvLine(const QString& line)
 {
@@ -181,7 +174,7 @@ TEST_F(JetWriteTest, EachKindOfValueIsWrittenAndReadsBackEverywhere)
             continue;
         }
 
-        EXPECT_EQ(ProblemTexts(path_), ProblemTexts(Path(c.fixture)));
+        EXPECT_EQ(JetProblemTexts(path_), JetProblemTexts(Path(c.fixture)));
         const std::size_t pageSize = original_[0x14] == 0 ? 2048 : 4096;
         const std::vector<std::uint32_t> changed = ChangedPages(original_, jetfixture::ReadBytes(path_), pageSize);
         ASSERT_EQ(changed.size(), 1u);
@@ -332,7 +325,7 @@ TEST_F(JetWriteTest, SuccessiveUpdatesFollowTheRenamedFile)
     TRowStore again;
     engine->ReadAll(again);
     EXPECT_EQ(again.Get(0, c), TValue::Integer(3));
-    EXPECT_EQ(ProblemTexts(path_), ProblemTexts(Path("testV2003.mdb")));
+    EXPECT_EQ(JetProblemTexts(path_), JetProblemTexts(Path("testV2003.mdb")));
 }
 
 TEST_F(JetWriteTest, AFileMarkedReadOnlyOpensReadOnly)
