@@ -4,7 +4,7 @@
 //             lock file (Access has the file open) or when the path names
 //             another file than the one opened; remove copies that a killed
 //             commit left behind
-//   clone     mkstemp ".<name>.XXXXXX" in the same folder, fchmod to the
+//   clone     mkstemp ".<name>.commit-XXXXXX" in the same folder, fchmod to the
 //             file's mode, FICLONE, else copy_file_range, else read/write
 //   write     pwrite each changed page (pages after the end lengthen the copy)
 //   check     the caller's check on the copy
@@ -33,6 +33,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The start of the name of a commit's copy of `file`, beside it; mkstemp
+// fills in six characters after it.
+std::string CopyPrefix(const std::filesystem::path& file)
+{
+    return "." + file.filename().string() + ".commit-";
+}
 
 std::function<int(TJetCommitStep)>& Fault()
 {
@@ -123,7 +130,7 @@ public:
     void Create(const std::filesystem::path& file)
     {
         std::string pattern =
-            (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+            (file.parent_path() / (CopyPrefix(file) + "XXXXXX")).string();
         fd_ = ::mkstemp(pattern.data());
         if (fd_ < 0)
             Fail(path_, "no copy could be made in its folder", errno);
@@ -139,12 +146,13 @@ private:
     int fd_ = -1;
 };
 
-// Copies a killed commit left behind (".<name>.XXXXXX"). Only called with
-// the file's lock held: no commit of ours is then under way.
+// Copies a killed commit left behind (".<name>.commit-XXXXXX"). Only called
+// with the file's lock held: no commit of ours is then under way. The word
+// "commit" in the name keeps a user's own ".cars.mdb.backup" out of reach.
 void RemoveStaleCopies(const std::string& path)
 {
     const std::filesystem::path file(path);
-    const std::string prefix = "." + file.filename().string() + ".";
+    const std::string prefix = CopyPrefix(file);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();

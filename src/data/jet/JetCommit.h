@@ -42,7 +42,7 @@ private:
 };
 
 // Removes the copies that a killed commit left beside the file `path`
-// (".<name>.XXXXXX"), but only when no other program is writing it: when its
+// (".<name>.commit-XXXXXX"), but only when no other program is writing it: when its
 // write lock can be taken at once and the path still names the locked file.
 // Otherwise, or on any error, nothing is removed.
 void RemoveJetLeftoverCopies(const std::string& path);

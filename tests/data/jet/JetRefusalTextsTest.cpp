@@ -147,8 +147,8 @@ TEST(JetLeftoverCopies, GoWhenTheFileIsOpenedAndNoOtherProgramWritesIt)
     jetfixture::TScratch scratch;
     const std::string path = scratch.Path("cars.mdb");
     jetfixture::WriteBytes(path, jetfixture::ReadBytes(Path("testV2003.mdb")));
-    const std::string leftover = scratch.Path(".cars.mdb.k1LL3d"), other = scratch.Path(".cars.mdb.notours");
-    const std::string ofAnother = scratch.Path(".trucks.mdb.k1LL3d");
+    const std::string leftover = scratch.Path(".cars.mdb.commit-k1LL3d");
+    const std::string other = scratch.Path(".cars.mdb.backup"), ofAnother = scratch.Path(".trucks.mdb.commit-k1LL3d");
     for (const std::string& p : {leftover, other, ofAnother})
         jetfixture::WriteBytes(p, "half a copy");
 
