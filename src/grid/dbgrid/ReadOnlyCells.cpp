@@ -5,8 +5,9 @@
 // at all (the dataset's own message: a read-only file, and why), or the
 // column's field is read-only or numbered automatically (the field's
 // message, with the reason its storage gives: an AutoNumber, a column an
-// index covers with a type it has no key for, a computed column). The
-// grid's own settings (a ReadOnly column definition, editing switched off)
+// index covers with a type it has no key for, a computed column). A
+// picture or other binary object (an OLE value of an Access file, a BLOB)
+// opens no text editor either, and says so. The grid's own settings (a ReadOnly column definition, editing switched off)
 // and check-box cells are the developer's choice and stay silent.
 
 #include "DBDataGrid.h"
@@ -45,5 +46,10 @@ QString TDBDataGrid::WhyNotEditable(int col, int row) const
         return QString::fromStdString(dataSet->CannotModifyMessage());
     if (field->ReadOnly() || field->AutoIncrement())
         return ReadOnlyFieldText(*field);
+    if (field->DataType() == ftGraphic || field->DataType() == ftBlob)
+        return QString::fromStdString(
+            FormatMessage("Field '%s' holds a picture or other binary object, which cannot be typed as text",
+                          {field->DisplayName().toStdString()}) +
+            ".");
     return {};
 }

@@ -107,6 +107,7 @@ private slots:
 
     void eventsOnlyForEditableCells_data();
     void eventsOnlyForEditableCells();
+    void binaryObjectSaysWhyItTakesNoText();
     void beforeEditCanRefuse();
     void digitsOnlyBeepsAndPastesUnfiltered();
     void floatDropsSilentlyInACommaLocale();
@@ -195,6 +196,33 @@ void DBGridEditorTest::eventsOnlyForEditableCells()
         QCOMPARE(shown, way == 0 || told.isEmpty() ? QStringList{} : QStringList{told});
         if (rig.Grid().EditorMode())
             rig.f.Key(Qt::Key_Escape);
+    }
+}
+
+// A picture or other binary object (an Access OLE value, a BLOB) opens no
+// text editor: typing or Backspace on it tells why; Enter only moves on, and
+// the record stays unchanged in browse state.
+void DBGridEditorTest::binaryObjectSaysWhyItTakesNoText()
+{
+    TRig rig(TableWith("ID INTEGER PRIMARY KEY, Photo BLOB, Brand TEXT", {"1, x'00ff', 'Audi'"}));
+    rig.f.Click(2, 2);
+    for (int way = 0; way < 3; ++way) {
+        TMessageCapture boxes;
+        if (way == 0)
+            rig.f.Key(Qt::Key_Return);
+        else if (way == 1)
+            rig.f.Type(QStringLiteral("7"));
+        else
+            rig.f.Key(Qt::Key_Backspace);
+        QStringList shown;
+        for (const TMessageRequest& request : boxes.Requests())
+            shown << request.text;
+        QCOMPARE(shown, way == 0 ? QStringList{}
+                                 : QStringList{"Field 'Photo' holds a picture or other binary object, which cannot be "
+                                               "typed as text."});
+        QVERIFY(!rig.Grid().EditorMode());
+        QCOMPARE(rig.f.Table().State(), dsBrowse);
+        rig.f.Click(2, 2);
     }
 }
 
