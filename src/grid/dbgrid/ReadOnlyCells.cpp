@@ -7,8 +7,9 @@
 // message, with the reason its storage gives: an AutoNumber, a column an
 // index covers with a type it has no key for, a computed column). A
 // picture or other binary object (an OLE value of an Access file, a BLOB)
-// opens no text editor either, and says so. The grid's own settings (a ReadOnly column definition, editing switched off)
-// and check-box cells are the developer's choice and stay silent.
+// opens no text editor either, and says so. The grid's own settings (a
+// ReadOnly column definition, editing switched off) and check-box cells are
+// the developer's choice and stay silent.
 
 #include "DBDataGrid.h"
 
