@@ -15,6 +15,7 @@
 // Usage: pg_bench [records]
 
 #include "ADOTable.h"
+#include "MedianMs.h"
 #include "PgSample.h"
 #include "PgStorage.h"
 
@@ -31,18 +32,6 @@
 #include <vector>
 
 namespace {
-
-double MedianMs(int repetitions, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 void Exec(PGconn* c, const std::string& sql)
 {

@@ -19,6 +19,7 @@
 
 #include "Exception.h"
 #include "JetColumnFlags.h"
+#include "JetFixtureTables.h"
 #include "JetFixtures.h"
 #include "JetStorage.h"
 
@@ -308,10 +309,7 @@ TEST(JetCrossCheck, WrittenCopiesReadAsMdbReaderReadsThem)
         SCOPED_TRACE(c.fixture);
         const std::string path = scratch.Path(c.fixture);
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
-        auto engine = OpenJetStorage(path);
-        const TTableSchema schema = engine->OpenTable(c.table);
-        TRowStore rows;
-        engine->ReadAll(rows);
+        auto [engine, schema, rows] = jetfixture::OpenTableRead(path, c.table);
         std::vector<TValue> after = rows.GetRow(c.row);
         for (std::size_t k = 0; k < schema.columns.size(); ++k)
             if (schema.columns[k].name == c.column)
@@ -347,10 +345,7 @@ TEST(JetCrossCheck, CopiesWithNewAndDeletedRecordsReadAsMdbReaderReadsThem)
         SCOPED_TRACE(c.fixture);
         const std::string path = scratch.Path(c.fixture);
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
-        auto engine = OpenJetStorage(path);
-        const TTableSchema schema = engine->OpenTable(c.table);
-        TRowStore rows;
-        engine->ReadAll(rows);
+        auto [engine, schema, rows] = jetfixture::OpenTableRead(path, c.table);
         if (*c.column) {
             std::vector<TValue> values(schema.columns.size());
             values[ColumnIndex(schema, c.column)] = c.value;
@@ -446,10 +441,7 @@ TEST(JetCrossCheck, ColumnsFlaggedLikeAGuidOfOtherTypesReadAsMdbReaderReadsThem)
         SCOPED_TRACE(std::string(c.fixture) + " " + c.column);
         const std::string path = scratch.Path(std::string(c.column) + "-" + c.fixture);
         ASSERT_NE(jetfixture::CopySettingColumnFlags(c.fixture, path, c.table, c.column, 0x40), 0);
-        auto engine = OpenJetStorage(path);
-        const TTableSchema schema = engine->OpenTable(c.table);
-        TRowStore rows;
-        engine->ReadAll(rows);
+        auto [engine, schema, rows] = jetfixture::OpenTableRead(path, c.table);
         std::vector<TValue> after = rows.GetRow(0);
         for (std::size_t k = 0; k < schema.columns.size(); ++k)
             if (schema.columns[k].name == c.column)
@@ -493,10 +485,7 @@ TEST(JetCrossCheck, LongValuesWrittenReadAsMdbReaderReadsThem)
         SCOPED_TRACE(c.file);
         const std::string path = scratch.Path(c.file);
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(c.fixture)));
-        auto engine = OpenJetStorage(path);
-        const TTableSchema schema = engine->OpenTable(c.table);
-        TRowStore rows;
-        engine->ReadAll(rows);
+        auto [engine, schema, rows] = jetfixture::OpenTableRead(path, c.table);
         std::vector<TValue> current = rows.GetRow(0);
         for (const auto& [column, value] : c.values) {
             std::vector<TValue> after = current;
@@ -524,10 +513,7 @@ TEST(JetCrossCheck, DecimalsWrittenReadAsMdbReaderReadsThem)
         SCOPED_TRACE(fixture);
         const std::string path = scratch.Path(fixture);
         jetfixture::WriteBytes(path, jetfixture::ReadBytes(jetfixture::Path(fixture)));
-        auto engine = OpenJetStorage(path);
-        const TTableSchema schema = engine->OpenTable("test");
-        TRowStore rows;
-        engine->ReadAll(rows);
+        auto [engine, schema, rows] = jetfixture::OpenTableRead(path, "test");
         std::vector<TValue> after = rows.GetRow(0);
         for (const auto& [column, value] : values)
             after[ColumnIndex(schema, column)] = value;

@@ -1,5 +1,5 @@
 #pragma once
-// Timing shared by the Access-file benchmarks.
+// Timing shared by the benchmarks.
 
 #include <algorithm>
 #include <chrono>
